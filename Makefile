@@ -1,0 +1,26 @@
+# Thin wrapper over the CMake presets.
+.PHONY: all deps build run test install clean
+
+all: build
+
+deps:
+	scripts/install-deps.sh
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default
+
+# Builds and runs the program.
+run: build
+	./build/kavort
+
+# Builds and runs every test: unit, end-to-end (in its own Xvfb), sanitizers, fuzzing.
+test:
+	scripts/test.sh
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+clean:
+	rm -rf build build-asan build-fuzz

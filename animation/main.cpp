@@ -1,0 +1,4 @@
+// Entry of the program.
+#include "kavort.h"
+
+int main() { return run_program(); }

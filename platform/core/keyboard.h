@@ -1,0 +1,44 @@
+// Keystrokes as a PC BIOS delivers them: a bounded queue of codes 0..255 and
+// the decoding of key presses (USB HID usages, equal to SDL scancodes) and
+// text input into those codes.
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+inline constexpr int kKeyQueueCapacity = 64;  // codes, not keystrokes
+
+struct KeyQueue {
+    uint8_t codes[kKeyQueueCapacity];
+    int16_t head;
+    int16_t count;
+};
+
+// Adds the codes of one keystroke (1 or 2) all together, or none when they do
+// not fit. Returns whether they were added.
+bool key_queue_push(KeyQueue& q, const uint8_t* codes, int count);
+bool key_queue_empty(const KeyQueue& q);
+// The oldest code; the queue must not be empty.
+uint8_t key_queue_pop(KeyQueue& q);
+
+enum KeyModifier : unsigned {
+    kModShift = 1,
+    kModCtrl = 2,
+    kModAlt = 4,
+};
+
+// Codes of a key press from the key table: 0 when the key is not in the table
+// (its character comes from text input), else 1 or 2 codes written to out.
+int key_press_codes(int usage, unsigned modifiers, uint8_t out[2]);
+
+struct KeyDecoder {
+    bool suppress_text;  // the last press was a table key: drop its text
+};
+
+// Feeds a key press (repeats included) into the queue.
+void decode_key_press(KeyDecoder& d, KeyQueue& q, int usage, unsigned modifiers);
+// Feeds UTF-8 text input: each character becomes its code page 437 code, or is dropped.
+void decode_text_input(KeyDecoder& d, KeyQueue& q, const char* utf8);
+
+}  // namespace core

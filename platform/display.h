@@ -1,0 +1,31 @@
+// Display and text services: a 640 x 480 picture of 16 color indexes with a
+// programmable palette, lines in logical coordinates, and text on the same screen.
+#pragma once
+
+#include <cstdint>
+
+// 18 selects the 640 x 480 16-color mode, -1 gives back the mode the program
+// started in. Non-zero on success; 0 when the display cannot do it (nothing changed).
+int16_t set_video_mode(int16_t mode);
+
+// Later coordinates are logical: physical = logical + (x, y).
+void set_logical_origin(int16_t x, int16_t y);
+
+// Color index 0..15 of later lines.
+void set_color(int16_t index);
+
+// Sets the current position without drawing.
+void move_to(int16_t x, int16_t y);
+
+// Solid line from the current position to (x, y), both end points included,
+// clipped to the screen; the current position becomes (x, y).
+void line_to(int16_t x, int16_t y);
+
+// Every pixel becomes index 0 and the text position returns to the top left.
+void clear_screen();
+
+// Index 1..15 shows red + green * 256 + blue * 65536 (components 0..63) from now on.
+void remap_palette(int16_t index, int32_t color);
+
+// Writes the bytes to standard output at once and draws them at the text position.
+void print_text(const char* text);

@@ -1,0 +1,23 @@
+// Keyboard, clock, random numbers and process exit.
+#pragma once
+
+#include <cstdint>
+
+// True when a keystroke waits; consumes nothing.
+bool key_pending();
+
+// The next key code 0..255 without echo; waits if none is pending. A key without
+// a character code yields 0 and then its scan code.
+int16_t read_key();
+
+// One character of line-buffered standard input, -1 at end of input.
+int16_t read_char();
+
+// Milliseconds since program start, in the steps of the PC's time of day.
+int32_t clock_ms();
+
+// The next value 0..32767 of the fixed pseudo-random sequence.
+int16_t random15();
+
+// Flushes standard output and ends the process with that status.
+[[noreturn]] void exit_program(int16_t status);

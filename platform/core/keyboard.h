@@ -22,6 +22,9 @@ bool key_queue_empty(const KeyQueue& q);
 // The oldest code; the queue must not be empty.
 uint8_t key_queue_pop(KeyQueue& q);
 
+// Modifiers held during a key press. The backend sets kModShift for either
+// Shift key, kModCtrl for either Ctrl key and kModAlt for the left Alt key only:
+// right Alt is AltGr on many layouts and must keep producing text.
 enum KeyModifier : unsigned {
     kModShift = 1,
     kModCtrl = 2,

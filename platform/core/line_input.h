@@ -26,7 +26,10 @@ int16_t line_take_char(LineBuffer& b);
 
 // Console: starts a line when none is buffered, feeds one key code. Printable
 // codes are stored and echoed on the screen (up to 127), Backspace erases the
-// last one, Enter stores '\n' and ends the line. Returns true when it ended.
+// last one, Enter stores '\n', echoes a new line and ends the line. The 0 of an
+// extended key and the scan code after it are skipped, other control codes
+// ignored. Returns true when the line ended. Keys fed while a finished line
+// still has characters to hand out are ignored.
 bool line_feed_key(LineBuffer& b, uint8_t code, Screen& echo);
 
 inline constexpr int kStreamChunk = 4096;
@@ -38,10 +41,14 @@ struct StreamInput {
     bool at_end;  // end of input seen: every later read answers -1
 };
 
+// True when stream_take_char can answer without a read: bytes are buffered or
+// the input has ended.
 bool stream_has_char(const StreamInput& s);
+// The next buffered byte; -1 once the input has ended and nothing is buffered.
 int16_t stream_take_char(StreamInput& s);
 // Stores what one read() returned: n > 0 bytes, 0 end of input, < 0 an error
-// (treated as end of input).
+// (treated as end of input). Bytes are added after those still unread, as many
+// as fit; nothing is added once the input has ended.
 void stream_fill(StreamInput& s, const uint8_t* bytes, long n);
 
 }  // namespace core

@@ -38,7 +38,8 @@ void screen_remap(Screen& s, int16_t index, int32_t color);
 // Draws bytes (code page 437) at the text position: '\n' starts the next line,
 // text wraps after column 80 and the picture scrolls up a text row below row 30.
 void screen_draw_text(Screen& s, const char* bytes, size_t length);
-// Steps the text position back one cell (not past the start of its line) and blanks it.
+// Steps the text position back one cell and blanks it; from the start of a row
+// it goes back to the end of the row above, and at the top left it does nothing.
 void screen_erase_char(Screen& s);
 
 // 6-bit palette entry to 0xRRGGBB, each component (c * 255 + 31) / 63.

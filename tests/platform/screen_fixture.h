@@ -1,0 +1,35 @@
+// A screen on the heap (it is 300 KB) and small helpers the core tests share.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+
+#include "font.h"
+#include "screen.h"
+
+namespace core_test {
+
+inline std::unique_ptr<core::Screen> make_screen() {
+    auto s = std::make_unique<core::Screen>();
+    core::screen_reset(*s);
+    return s;
+}
+
+// Whether the cell at (column, row) shows exactly glyph c: glyph pixels in the
+// text color and the rest of the cell 0.
+inline bool cell_shows(const core::Screen& s, int column, int row, uint8_t c) {
+    for (int r = 0; r < 16; ++r)
+        for (int i = 0; i < 8; ++i) {
+            const uint8_t want = (core::kFont8x16[c][r] >> (7 - i)) & 1 ? core::kTextColor : 0;
+            if (s.pixels[row * 16 + r][column * 8 + i] != want) return false;
+        }
+    return true;
+}
+
+inline bool all_pixels_zero(const core::Screen& s) {
+    return std::all_of(&s.pixels[0][0], &s.pixels[0][0] + sizeof s.pixels, [](uint8_t p) { return p == 0; });
+}
+
+inline int32_t rgb(int32_t r, int32_t g, int32_t b) { return r + g * 256 + b * 65536; }
+
+}  // namespace core_test

@@ -30,7 +30,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 
 # Standard input is not redirected from a file or pipe, so the window keyboard is the console.
 "$program" </dev/null >/dev/null 2>"$work/program.log" &

@@ -44,8 +44,9 @@ check_refusal() {
   printf '\n  this program runs on VGA 16 color only\n' >"$scratch/want"
   cmp -s "$scratch/want" "$scratch/out" ||
     fail "$bin without a display printed: $(cat -A "$scratch/out")"
-  [ "$(wc -l <"$scratch/err")" -eq 1 ] && [ -n "$(tr -d '[:space:]' <"$scratch/err")" ] ||
+  if [ "$(wc -l <"$scratch/err")" -ne 1 ] || [ -z "$(tr -d '[:space:]' <"$scratch/err")" ]; then
     fail "$bin without a display should give one line of reason on stderr, gave: $(cat "$scratch/err")"
+  fi
 }
 
 # The man page renders without a warning and documents every key and the refusal.
@@ -112,7 +113,9 @@ deb)
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB"; }
   debs=("$scratch"/pkg/*.deb)
-  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
+  if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "cpack made ${#debs[@]} packages: ${debs[*]}"
+  fi
   deb=${debs[0]}
 
   field() { dpkg-deb -f "$deb" "$1"; }

@@ -121,7 +121,7 @@ TEST(Text, EraseStepsBackOneCellAcrossWrappedRowsButNotPastTheTop) {
 
 TEST(Font, GlyphsAreLegibleAndMapToCodePage437) {
     EXPECT_FALSE(glyph_blank('A'));
-    EXPECT_NE(std::memcmp(kFont8x16['A'], kFont8x16['B'], 16), 0);
+    EXPECT_NE(std::memcmp(kFont8x16[uint8_t('A')], kFont8x16[uint8_t('B')], 16), 0);
     EXPECT_TRUE(glyph_blank(' '));
     for (int c = 33; c < 127; ++c) EXPECT_FALSE(glyph_blank(uint8_t(c))) << c;
     for (int c = 0xB0; c <= 0xDF; ++c) EXPECT_FALSE(glyph_blank(uint8_t(c))) << c;  // box drawing and blocks

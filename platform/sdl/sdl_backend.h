@@ -1,0 +1,44 @@
+// Internal to the SDL2 backend: the one screen, the window and its presents,
+// the event pump and the key queue it feeds, and the monotonic time base.
+#pragma once
+
+#include <cstdint>
+
+#include "keyboard.h"
+#include "screen.h"
+
+namespace sdl_backend {
+
+inline constexpr int64_t kNever = INT64_MAX;
+
+// The picture. Everything draws here; the window only shows it.
+extern core::Screen g_screen;
+// Keystrokes from the window, in the order they were typed.
+extern core::KeyQueue g_keys;
+
+// Nanoseconds of monotonic time since program start.
+int64_t elapsed_ns();
+// Sleeps until elapsed_ns() >= deadline (no-op when it already is).
+void sleep_until(int64_t deadline_ns);
+
+// Window and presents (sdl_video.cpp).
+bool video_open();  // false with the reason on standard error, nothing changed
+void video_close();
+bool video_active();
+// Shows the screen if it changed (or the window asked for a redraw) and the
+// last present is at least one display refresh ago.
+void video_present_if_due();
+// When the next present falls due, or kNever when nothing waits to be shown.
+int64_t video_present_deadline();
+void video_redraw_needed();  // exposed, restored, resized
+void video_window_changed();  // resized or moved to another display
+void video_toggle_fullscreen();
+
+// Events (sdl_events.cpp). Both handle every waiting event and then present
+// if due; a closed window ends the process with status 0.
+void pump_events();
+// Blocks until an event arrives or elapsed_ns() reaches deadline_ns, whichever
+// is first, waking earlier when a present falls due.
+void wait_events_until(int64_t deadline_ns);
+
+}  // namespace sdl_backend

@@ -1,0 +1,109 @@
+// The event pump: keystrokes into the key queue, Alt+Enter for fullscreen,
+// redraws after window changes, and the window close that ends the program.
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/input.h"
+#include "sdl_backend.h"
+
+namespace sdl_backend {
+
+core::KeyQueue g_keys{};
+
+namespace {
+
+// No wait lasts longer than this, so a caller with nothing to wait for still
+// comes back to look again.
+constexpr int64_t kLongestWaitNs = 1'000'000'000;
+
+core::KeyDecoder g_decoder{};
+
+unsigned key_modifiers(Uint16 mod) {
+    unsigned modifiers = 0;
+    if ((mod & KMOD_SHIFT) != 0) modifiers |= core::kModShift;
+    if ((mod & KMOD_CTRL) != 0) modifiers |= core::kModCtrl;
+    if ((mod & KMOD_LALT) != 0) modifiers |= core::kModAlt;  // right Alt is AltGr
+    return modifiers;
+}
+
+bool is_fullscreen_toggle(const SDL_Keysym& key) {
+    return (key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) &&
+           (key.mod & KMOD_ALT) != 0;
+}
+
+void handle_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            exit_program(0);
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            video_window_changed();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            video_redraw_needed();
+            break;
+        default:
+            break;
+    }
+}
+
+void handle_event(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            exit_program(0);
+        case SDL_KEYDOWN:
+            if (is_fullscreen_toggle(event.key.keysym)) {
+                // Taken by the window: neither the key nor any text it makes reaches the queue.
+                if (event.key.repeat == 0) video_toggle_fullscreen();
+                g_decoder.suppress_text = true;
+            } else {
+                core::decode_key_press(g_decoder, g_keys, event.key.keysym.scancode,
+                                       key_modifiers(event.key.keysym.mod));
+            }
+            break;
+        case SDL_TEXTINPUT:
+            core::decode_text_input(g_decoder, g_keys, event.text.text);
+            break;
+        case SDL_WINDOWEVENT:
+            handle_window_event(event.window);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void pump_events() {
+    if (!video_active()) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) handle_event(event);
+    video_present_if_due();
+}
+
+void wait_events_until(int64_t deadline_ns) {
+    const int64_t now = elapsed_ns();
+    int64_t wake = std::min(deadline_ns, now + kLongestWaitNs);
+    if (!video_active()) {
+        sleep_until(wake);
+        return;
+    }
+    wake = std::min(wake, video_present_deadline());
+    // SDL waits in whole milliseconds; sleep the rest so that the wait ends
+    // neither before nor after the deadline.
+    const int64_t whole_ms = (wake - now) / 1'000'000;
+    SDL_Event event;
+    if (whole_ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms)) != 0) {
+        handle_event(event);
+    } else {
+        sleep_until(wake);
+    }
+    pump_events();
+}
+
+}  // namespace sdl_backend

@@ -1,0 +1,140 @@
+// Keyboard, line input, clock, random numbers and exit. Every wait here keeps
+// the window alive: events handled, picture presented, close honoured.
+#include <SDL.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "clock.h"
+#include "line_input.h"
+#include "platform/input.h"
+#include "random.h"
+#include "sdl_backend.h"
+
+namespace {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr int64_t kNsPerMs = 1'000'000;
+// How often the window is looked after while standard input has nothing to give.
+constexpr int64_t kStdinPollNs = 10 * kNsPerMs;
+
+int64_t monotonic_ns() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+const int64_t g_start_ns = monotonic_ns();
+
+}  // namespace
+
+namespace sdl_backend {
+
+int64_t elapsed_ns() { return monotonic_ns() - g_start_ns; }
+
+void sleep_until(int64_t deadline_ns) {
+    const int64_t target = g_start_ns + deadline_ns;
+    const timespec at{static_cast<time_t>(target / kNsPerSecond),
+                      static_cast<long>(target % kNsPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace sdl_backend
+
+using sdl_backend::g_keys;
+
+namespace {
+
+uint32_t g_random_state = core::kRandomStart;
+core::LineBuffer g_line{};
+core::StreamInput g_stream{};
+
+// Standard input redirected from a file, a pipe or a socket is read as it is;
+// anything else (a terminal, /dev/null, a closed descriptor) leaves the window
+// keyboard as the console.
+bool stdin_is_stream() {
+    static const bool stream = [] {
+        struct stat info;
+        if (fstat(STDIN_FILENO, &info) != 0) return false;
+        return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    }();
+    return stream;
+}
+
+// Waits until standard input can be read (or reports an error or its end),
+// looking after the window meanwhile. False when the wait only timed out.
+bool wait_stdin() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    int timeout_ms = -1;
+    if (sdl_backend::video_active()) {
+        sdl_backend::pump_events();
+        const int64_t now = sdl_backend::elapsed_ns();
+        const int64_t wake =
+            std::min(now + kStdinPollNs, sdl_backend::video_present_deadline());
+        timeout_ms = static_cast<int>(std::max<int64_t>(0, (wake - now + kNsPerMs - 1) / kNsPerMs));
+    }
+    const int ready = poll(&input, 1, timeout_ms);
+    return ready > 0 || (ready < 0 && errno != EINTR);
+}
+
+int16_t read_stream_char() {
+    while (!core::stream_has_char(g_stream)) {
+        if (!wait_stdin()) continue;
+        uint8_t bytes[core::kStreamChunk];
+        const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        core::stream_fill(g_stream, bytes, n);
+    }
+    return core::stream_take_char(g_stream);
+}
+
+int16_t read_console_char() {
+    while (!core::line_has_char(g_line)) {
+        // Without a window there is no keyboard: the console input has ended.
+        if (!sdl_backend::video_active()) return -1;
+        if (core::key_queue_empty(g_keys)) {
+            sdl_backend::wait_events_until(sdl_backend::kNever);
+        } else {
+            core::line_feed_key(g_line, core::key_queue_pop(g_keys), sdl_backend::g_screen);
+        }
+    }
+    return core::line_take_char(g_line);
+}
+
+}  // namespace
+
+bool key_pending() {
+    if (!core::key_queue_empty(g_keys)) return true;
+    sdl_backend::pump_events();
+    if (!core::key_queue_empty(g_keys)) return true;
+    // Callers poll this in a loop together with clock_ms: sleeping until the
+    // clock's next step or the next keystroke looks the same to them as spinning.
+    const int64_t now = sdl_backend::elapsed_ns();
+    sdl_backend::wait_events_until(now + core::ns_until_next_clock_step(now));
+    return !core::key_queue_empty(g_keys);
+}
+
+int16_t read_key() {
+    while (core::key_queue_empty(g_keys)) sdl_backend::wait_events_until(sdl_backend::kNever);
+    return core::key_queue_pop(g_keys);
+}
+
+int16_t read_char() { return stdin_is_stream() ? read_stream_char() : read_console_char(); }
+
+int32_t clock_ms() { return core::pc_clock_ms(sdl_backend::elapsed_ns()); }
+
+int16_t random15() { return core::random15_next(g_random_state); }
+
+void exit_program(int16_t status) {
+    std::fflush(stdout);
+    sdl_backend::video_close();
+    SDL_Quit();
+    std::exit(status);
+}

@@ -190,6 +190,13 @@ void present(int64_t now_ns) {
     g_last_present_ns = now_ns;
 }
 
+// Video is the only part of SDL in use: once it is gone, SDL_Quit also closes
+// what video brought up besides (the D-Bus connection, for one).
+void shut_down_sdl() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 bool make_window() {
     if (!create_window_and_renderer(window_scale())) return false;
     if (g_renderer == nullptr) {
@@ -221,12 +228,13 @@ bool video_open() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         report_failure(SDL_GetError());
+        shut_down_sdl();
         return false;
     }
     if (!make_window()) {
         report_failure(SDL_GetError());
         destroy_all();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        shut_down_sdl();
         return false;
     }
     update_scaling();
@@ -242,7 +250,7 @@ void video_close() {
     if (g_window == nullptr) return;
     SDL_StopTextInput();
     destroy_all();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    shut_down_sdl();
 }
 
 bool video_active() { return g_window != nullptr; }

@@ -1,0 +1,114 @@
+// Without any display the backend refuses the graphics mode, says why on
+// standard error, changes nothing, and text still reaches standard output.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+#include "platform/input.h"
+#include "sdl_backend.h"
+
+namespace {
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> environment;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+struct ChildRun {
+    int status;
+    std::string out, err, report;
+};
+
+std::string read_all(int fd) {
+    std::string text;
+    char chunk[512];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
+    return text;
+}
+
+int scratch_file() {
+    char name[] = "/tmp/kavort-sdl-test-XXXXXX";
+    const int fd = mkstemp(name);
+    unlink(name);
+    return fd;
+}
+
+// Runs the calls in a child with no display in its environment, standard input
+// from /dev/null, and standard output and error captured in files. The child
+// ends with _exit, so only what print_text flushed at once reaches the file.
+ChildRun run_without_display(const RefusalCase& c) {
+    const int out = scratch_file(), err = scratch_file(), report = scratch_file();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
+        for (const auto& [name, value] : c.environment) setenv(name, value, 1);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+
+        set_color(5);
+        const int mode = set_video_mode(18);
+        print_text("\n  refused\n");
+        const int color_after = sdl_backend::g_screen.color;
+        const int pending = key_pending();
+        const int first = read_char();
+        const int second = read_char();
+        const int back = set_video_mode(-1);
+        dprintf(report, "mode=%d color=%d pending=%d read=%d,%d back=%d", mode, color_after,
+                pending, first, second, back);
+        _exit(0);
+    }
+    ChildRun run{};
+    waitpid(pid, &run.status, 0);
+    run.out = read_all(out);
+    run.err = read_all(err);
+    run.report = read_all(report);
+    close(out);
+    close(err);
+    close(report);
+    return run;
+}
+
+class Refusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, ReturnsZeroSaysWhyAndStillPrints) {
+    const ChildRun run = run_without_display(GetParam());
+    ASSERT_TRUE(WIFEXITED(run.status)) << "child died, status " << run.status;
+    ASSERT_EQ(WEXITSTATUS(run.status), 0);
+
+    // Refused with nothing changed (the screen was not reset), no keyboard,
+    // the console input at its end, and the start-up mode still available.
+    EXPECT_EQ(run.report, "mode=0 color=5 pending=0 read=-1,-1 back=1");
+    EXPECT_EQ(run.out, "\n  refused\n");
+
+    const std::string prefix = "kavort: cannot open a window: ";
+    ASSERT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+    ASSERT_EQ(run.err.back(), '\n') << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "more than one line: " << run.err;
+    EXPECT_GT(run.err.size(), prefix.size() + 1) << "no reason given";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoDisplay, Refusal,
+    testing::Values(RefusalCase{"NothingNamed", {}},
+                    RefusalCase{"UnknownVideoDriver", {{"SDL_VIDEODRIVER", "no-such-driver"}}},
+                    RefusalCase{"XServerAbsent", {{"DISPLAY", ":9999"}, {"SDL_VIDEODRIVER", "x11"}}}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

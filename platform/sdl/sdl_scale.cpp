@@ -1,11 +1,13 @@
-// Nearest-neighbour integer scaling straight into the output: each screen row
-// goes through the palette into the first output row of its block, and that
-// row is copied down to the others.
+// Nearest-neighbour integer scaling straight into the output. In each screen
+// row the span of segments whose hash changed goes through the palette into
+// the first output row of its blocks and is copied down to the others. An
+// animation that changes a few lines a frame then writes a small part of a
+// large window and reads nothing of it.
 #include "sdl_scale.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace sdl_backend {
@@ -32,33 +34,75 @@ Placement place_picture(int output_width, int output_height) {
 
 namespace {
 
-// One screen row through the palette into the first output row of its block,
-// each pixel repeated scale times. Common scales are unrolled by the compiler.
-template <int Scale>
-void widen_row(const uint8_t* src, const uint32_t* lut, uint32_t* row, int scale = Scale) {
-    for (int x = 0; x < core::kScreenWidth; ++x) {
-        const uint32_t pixel = lut[src[x] & 15];
-        uint32_t* block = row + x * scale;
-        for (int k = 0; k < scale; ++k) block[k] = pixel;
+uint64_t segment_hash(const uint8_t* pixels) {
+    uint64_t h = 0;
+    for (int i = 0; i < kSegmentWidth; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels + i, sizeof word);
+        h = (h ^ word) * 0x9E3779B97F4A7C15u;
+        h ^= h >> 29;
     }
+    return h;
+}
+
+// Scale 0 stands for any scale, passed at run time; the common ones are
+// template arguments so that the compiler unrolls the inner loop.
+template <int Scale>
+void widen(const uint8_t* src, const uint32_t* colors, uint32_t* row, int first, int last,
+           int scale) {
+    const int step = Scale != 0 ? Scale : scale;
+    for (int x = first; x <= last; ++x) {
+        const uint32_t pixel = colors[src[x] & 15];
+        uint32_t* block = row + x * step;
+        for (int k = 0; k < step; ++k) block[k] = pixel;
+    }
+}
+
+template <int Scale>
+Box refresh(const core::Screen& s, Shown& shown, uint32_t* dst, ptrdiff_t pitch, int scale,
+            bool full) {
+    Box box{core::kScreenWidth, core::kScreenHeight, -1, -1};
+    for (int y = 0; y < core::kScreenHeight; ++y) {
+        int first = kSegments, last = -1;
+        for (int seg = 0; seg < kSegments; ++seg) {
+            const uint64_t h = segment_hash(s.pixels[y] + seg * kSegmentWidth);
+            if (!full && h == shown.segment_hash[y][seg]) continue;
+            shown.segment_hash[y][seg] = h;
+            first = std::min(first, seg);
+            last = seg;
+        }
+        if (last < 0) continue;
+        const int left = first * kSegmentWidth, right = last * kSegmentWidth + kSegmentWidth - 1;
+        uint32_t* row = dst + y * scale * pitch;
+        widen<Scale>(s.pixels[y], shown.colors, row, left, right, scale);
+        const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(right - left + 1) * scale;
+        uint32_t* written = row + left * scale;
+        for (int k = 1; k < scale; ++k) std::memcpy(written + k * pitch, written, bytes);
+        box.left = std::min(box.left, left);
+        box.right = std::max(box.right, right);
+        box.top = std::min(box.top, y);
+        box.bottom = y;
+    }
+    return box;
 }
 
 }  // namespace
 
-void screen_to_rgb888_scaled(const core::Screen& s, uint32_t* dst, int dst_pitch, int scale) {
-    uint32_t lut[16];
-    for (int i = 0; i < 16; ++i) lut[i] = core::palette_to_rgb888(s.palette[i]);
-    const size_t row_bytes = sizeof(uint32_t) * core::kScreenWidth * scale;
-    for (int y = 0; y < core::kScreenHeight; ++y) {
-        uint32_t* row = dst + static_cast<ptrdiff_t>(y) * scale * dst_pitch;
-        switch (scale) {
-            case 1: widen_row<1>(s.pixels[y], lut, row); break;
-            case 2: widen_row<2>(s.pixels[y], lut, row); break;
-            case 3: widen_row<3>(s.pixels[y], lut, row); break;
-            case 4: widen_row<4>(s.pixels[y], lut, row); break;
-            default: widen_row<0>(s.pixels[y], lut, row, scale); break;
-        }
-        for (int k = 1; k < scale; ++k) std::memcpy(row + k * dst_pitch, row, row_bytes);
+Box screen_to_rgb888_scaled(const core::Screen& s, Shown& shown, uint32_t* dst, int dst_pitch,
+                            int scale) {
+    bool full = !shown.valid;
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t color = core::palette_to_rgb888(s.palette[i]);
+        full = full || color != shown.colors[i];
+        shown.colors[i] = color;
+    }
+    shown.valid = true;
+    switch (scale) {
+        case 1: return refresh<1>(s, shown, dst, dst_pitch, 1, full);
+        case 2: return refresh<2>(s, shown, dst, dst_pitch, 2, full);
+        case 3: return refresh<3>(s, shown, dst, dst_pitch, 3, full);
+        case 4: return refresh<4>(s, shown, dst, dst_pitch, 4, full);
+        default: return refresh<0>(s, shown, dst, dst_pitch, scale, full);
     }
 }
 

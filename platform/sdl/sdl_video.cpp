@@ -15,8 +15,8 @@
 namespace sdl_backend {
 namespace {
 
-// Room left for the window manager's title bar and frame (side borders are thin).
-constexpr int kDecorationWidth = 0;
+// Room left above and below the window for the window manager's title bar and
+// frame; side borders are thin enough to ignore.
 constexpr int kDecorationHeight = 64;
 constexpr int64_t kDefaultRefreshHz = 60;
 constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
@@ -28,6 +28,8 @@ SDL_Texture* g_texture = nullptr;
 // pixel formats, or smaller than 640 x 480.
 uint32_t g_staging[core::kScreenHeight][core::kScreenWidth];
 SDL_Surface* g_staging_surface = nullptr;
+SDL_Surface* g_surface = nullptr;  // the window surface of the last present
+Shown g_shown{};                   // what it shows
 
 uint32_t g_shown_changes = 0;  // g_screen.changes at the last present
 bool g_redraw = false;         // the window lost its contents
@@ -52,7 +54,7 @@ bool display_named() {
 int window_scale() {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int by_width = (usable.w - kDecorationWidth) / core::kScreenWidth;
+    const int by_width = usable.w / core::kScreenWidth;
     const int by_height = (usable.h - kDecorationHeight) / core::kScreenHeight;
     return std::max(1, std::min(by_width, by_height));
 }
@@ -110,6 +112,7 @@ void destroy_all() {
     if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
     if (g_window != nullptr) SDL_DestroyWindow(g_window);
     g_staging_surface = nullptr;
+    g_surface = nullptr;
     g_texture = nullptr;
     g_renderer = nullptr;
     g_window = nullptr;
@@ -159,16 +162,27 @@ void present_to_surface() {
     if (surface == nullptr) return;
     const Placement place = place_picture(surface->w, surface->h);
     SDL_Rect rect{place.x, place.y, place.width, place.height};
-    // The borders stay black between presents; paint them after the surface changed.
-    const bool whole = g_redraw;
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    // A new surface, or one the window lost, is painted whole: black borders
+    // and every pixel of the picture. Otherwise it still shows the last present.
+    const bool whole = g_redraw || surface != g_surface;
+    g_surface = surface;
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        g_shown.valid = false;
+    }
     if (place.scale > 0 && surface->format->format == SDL_PIXELFORMAT_RGB888) {
         if (SDL_LockSurface(surface) != 0) return;
-        auto* row = static_cast<uint8_t*>(surface->pixels) + place.y * surface->pitch;
-        screen_to_rgb888_scaled(g_screen, reinterpret_cast<uint32_t*>(row) + place.x,
-                                surface->pitch / static_cast<int>(sizeof(uint32_t)), place.scale);
+        auto* top = static_cast<uint8_t*>(surface->pixels) + place.y * surface->pitch;
+        const Box box = screen_to_rgb888_scaled(
+            g_screen, g_shown, reinterpret_cast<uint32_t*>(top) + place.x,
+            surface->pitch / static_cast<int>(sizeof(uint32_t)), place.scale);
         SDL_UnlockSurface(surface);
+        if (box.right < box.left) return;
+        rect = SDL_Rect{place.x + box.left * place.scale, place.y + box.top * place.scale,
+                        (box.right - box.left + 1) * place.scale,
+                        (box.bottom - box.top + 1) * place.scale};
     } else {
+        g_shown.valid = false;
         core::screen_to_rgb888(g_screen, &g_staging[0][0], core::kScreenWidth);
         SDL_BlitScaled(g_staging_surface, nullptr, surface, &rect);
     }

@@ -1,5 +1,6 @@
 // Placing the picture in an output of any size and scaling it into a window
 // surface of any pitch.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -46,26 +47,31 @@ TEST(PlacePicture, WholeMultiplesCentredOrFittedAtFourToThree) {
 
 uint8_t pattern(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 3 + x / 5) & 15); }
 
-// Every output pixel is the palette color of its source pixel, and nothing
-// outside the picture's rectangle is written, for the unrolled scales and the
-// general one, on a surface wider than the picture.
-TEST(ScreenToRgb888Scaled, EachPixelBecomesABlockAndNothingElseIsTouched) {
-    static core::Screen screen;
-    core::screen_reset(screen);
-    for (int y = 0; y < core::kScreenHeight; ++y) {
-        for (int x = 0; x < core::kScreenWidth; ++x) screen.pixels[y][x] = pattern(x, y);
+constexpr uint32_t kGuard = 0xDEADBEEF;
+constexpr int kMargin = 3;
+
+// An output surface wider and taller than the scaled picture, filled with a
+// guard value, with the picture placed kMargin pixels in from the top left.
+struct Output {
+    int scale, pitch, rows;
+    std::vector<uint32_t> pixels;
+    sdl_backend::Shown shown{};
+
+    explicit Output(int s)
+        : scale(s),
+          pitch(core::kScreenWidth * s + 2 * kMargin + 1),
+          rows(core::kScreenHeight * s + 2 * kMargin),
+          pixels(static_cast<size_t>(pitch) * rows, kGuard) {}
+
+    uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * pitch + x]; }
+    uint32_t* picture() { return &at(kMargin, kMargin); }
+    sdl_backend::Box refresh(const core::Screen& s) {
+        return sdl_backend::screen_to_rgb888_scaled(s, shown, picture(), pitch, scale);
     }
-    core::screen_remap(screen, 9, 1 + 2 * 256 + 3 * 65536);
 
-    constexpr uint32_t kGuard = 0xDEADBEEF;
-    constexpr int kMargin = 3;
-    for (int scale : {1, 2, 3, 4, 5}) {
-        SCOPED_TRACE(testing::Message() << "scale " << scale);
-        const int pitch = core::kScreenWidth * scale + 2 * kMargin + 1;
-        const int rows = core::kScreenHeight * scale + 2 * kMargin;
-        std::vector<uint32_t> out(static_cast<size_t>(pitch) * rows, kGuard);
-        sdl_backend::screen_to_rgb888_scaled(screen, &out[kMargin * pitch + kMargin], pitch, scale);
-
+    // Every pixel of the picture shows the palette color of its screen pixel and
+    // every pixel around it still holds the guard. Stops after a few mismatches.
+    void expect_shows(const core::Screen& s) {
         int wrong = 0;
         for (int y = 0; y < rows && wrong < 5; ++y) {
             for (int x = 0; x < pitch && wrong < 5; ++x) {
@@ -73,16 +79,84 @@ TEST(ScreenToRgb888Scaled, EachPixelBecomesABlockAndNothingElseIsTouched) {
                 const bool inside = px >= 0 && py >= 0 && px < core::kScreenWidth * scale &&
                                     py < core::kScreenHeight * scale;
                 const uint32_t want =
-                    inside ? core::palette_to_rgb888(screen.palette[pattern(px / scale, py / scale)])
+                    inside ? core::palette_to_rgb888(s.palette[s.pixels[py / scale][px / scale]])
                            : kGuard;
-                if (out[static_cast<size_t>(y) * pitch + x] != want) {
+                if (at(x, y) != want) {
                     ++wrong;
-                    ADD_FAILURE() << "at (" << x << ", " << y << "): " << std::hex
-                                  << out[static_cast<size_t>(y) * pitch + x] << " != " << want;
+                    ADD_FAILURE() << "at (" << x << ", " << y << "): " << std::hex << at(x, y)
+                                  << " != " << want;
                 }
             }
         }
     }
+};
+
+class ScreenToRgb888Scaled : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        core::screen_reset(screen);
+        for (int y = 0; y < core::kScreenHeight; ++y) {
+            for (int x = 0; x < core::kScreenWidth; ++x) screen.pixels[y][x] = pattern(x, y);
+        }
+        core::screen_remap(screen, 9, 1 + 2 * 256 + 3 * 65536);
+    }
+    static core::Screen screen;
+};
+
+core::Screen ScreenToRgb888Scaled::screen;
+
+// Scales 1 to 4 are unrolled, 5 takes the general path.
+INSTANTIATE_TEST_SUITE_P(Scales, ScreenToRgb888Scaled, testing::Values(1, 2, 3, 4, 5));
+
+TEST_P(ScreenToRgb888Scaled, FullWriteMakesEachPixelABlockAndTouchesNothingElse) {
+    Output out(GetParam());
+    const sdl_backend::Box box = out.refresh(screen);
+    out.expect_shows(screen);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, core::kScreenWidth - 1);
+    EXPECT_EQ(box.bottom, core::kScreenHeight - 1);
+}
+
+TEST_P(ScreenToRgb888Scaled, LaterWritesRewriteTheChangedSegmentsOnly) {
+    const int scale = GetParam();
+    Output out(scale);
+    out.refresh(screen);
+
+    const sdl_backend::Box none = out.refresh(screen);
+    EXPECT_LT(none.right, none.left) << "nothing changed, yet something was written";
+
+    // Changed pixels at both ends of a row and in a row of their own.
+    const int changed[][2] = {{0, 17}, {639, 17}, {300, 200}, {301, 200}, {5, 479}};
+    for (const auto& p : changed) {
+        uint8_t& pixel = screen.pixels[p[1]][p[0]];
+        pixel = static_cast<uint8_t>((pixel + 1) & 15);
+    }
+    // A block that did not change, marked where only a needless write would repaint it.
+    uint32_t& untouched = out.at(kMargin + 101 * scale - 1, kMargin + 101 * scale - 1);
+    untouched = kGuard;
+
+    const sdl_backend::Box box = out.refresh(screen);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 17);
+    EXPECT_EQ(box.right, 639);
+    EXPECT_EQ(box.bottom, 479);
+    EXPECT_EQ(untouched, kGuard);
+    untouched = core::palette_to_rgb888(screen.palette[screen.pixels[100][100]]);
+    out.expect_shows(screen);
+
+    // A new palette color reaches every block of that index.
+    core::screen_remap(screen, 9, 63);
+    out.refresh(screen);
+    out.expect_shows(screen);
+
+    // An output that no longer shows what was written is written whole.
+    std::fill(out.pixels.begin(), out.pixels.end(), kGuard);
+    out.shown.valid = false;
+    const sdl_backend::Box all = out.refresh(screen);
+    EXPECT_EQ(all.right - all.left + 1, core::kScreenWidth);
+    EXPECT_EQ(all.bottom - all.top + 1, core::kScreenHeight);
+    out.expect_shows(screen);
 }
 
 }  // namespace

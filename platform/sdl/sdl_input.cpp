@@ -58,15 +58,16 @@ core::StreamInput g_stream{};
 
 // Standard input redirected from a file, a pipe or a socket is read as it is;
 // anything else (a terminal, /dev/null, a closed descriptor) leaves the window
-// keyboard as the console.
-bool stdin_is_stream() {
-    static const bool stream = [] {
-        struct stat info;
-        if (fstat(STDIN_FILENO, &info) != 0) return false;
-        return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
-    }();
-    return stream;
-}
+// keyboard as the console. Decided before main, while no descriptor is open yet:
+// with standard input closed, the display connection opened later would get
+// descriptor 0 and look like a redirected socket.
+const bool g_stdin_stream = [] {
+    struct stat info;
+    if (fstat(STDIN_FILENO, &info) != 0) return false;
+    return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+}();
+
+bool stdin_is_stream() { return g_stdin_stream; }
 
 // Waits until standard input can be read (or reports an error or its end),
 // looking after the window meanwhile. False when the wait only timed out.

@@ -31,6 +31,7 @@ struct State {
     ClockFunction clock;
     uint32_t clock_delay = 0;  // sum of line_to costs, wrapping
     int32_t line_cost = 0;
+    bool draw_lines = true;
     int32_t last_clock = 0;
     uint64_t clock_budget = 0;
 
@@ -198,6 +199,8 @@ void clock_pc(int32_t calls_per_tick) {
 
 void set_line_cost(int32_t ms) { g.line_cost = ms; }
 
+void set_draw_lines(bool on) { g.draw_lines = on; }
+
 int32_t now() { return g.last_clock; }
 
 void set_clock_budget(uint64_t calls) { g.clock_budget = calls; }
@@ -253,6 +256,7 @@ void reset_platform() {
     clock_steps(0, 1);
     g.clock_delay = 0;
     g.line_cost = 0;
+    g.draw_lines = true;
     g.last_clock = 0;
     g.clock_budget = 0;
     g.keys.clear();
@@ -301,7 +305,11 @@ void move_to(int16_t x, int16_t y) {
 
 void line_to(int16_t x, int16_t y) {
     fake::record(Call::line_to, x, y);
-    core::screen_line_to(fake::g_screen, x, y);
+    if (fake::g.draw_lines) {
+        core::screen_line_to(fake::g_screen, x, y);
+    } else {
+        core::screen_move_to(fake::g_screen, x, y);
+    }
     fake::g.clock_delay += static_cast<uint32_t>(fake::g.line_cost);
 }
 

@@ -101,6 +101,9 @@ void clear_log();
 const core::Screen& screen();
 // Color index of a physical pixel.
 uint8_t pixel(int x, int y);
+// Whether line_to draws its pixels (default: yes). Off, it only moves the
+// current position: for runs of millions of frames that need no picture.
+void set_draw_lines(bool on);
 
 // ---- the clock -----------------------------------------------------------
 

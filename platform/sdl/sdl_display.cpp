@@ -1,4 +1,5 @@
 // The display services on top of the one indexed screen; the window shows it.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,10 @@ void clear_screen() { core::screen_clear(g_screen); }
 void remap_palette(int16_t index, int32_t color) { core::screen_remap(g_screen, index, color); }
 
 void print_text(const char* text) {
+    // A reader that closed standard output (kavort | head -c 1) must not end
+    // the program: the write then only fails, and the text still shows.
+    static const bool sigpipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)sigpipe_ignored;
     const size_t length = std::strlen(text);
     std::fwrite(text, 1, length, stdout);
     std::fflush(stdout);

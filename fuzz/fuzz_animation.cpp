@@ -7,23 +7,21 @@
 //
 // The clock function runs on every clock_ms call, and there the invariants of
 // the three records and of every platform call since the previous reading are
-// checked: tracks within their bounds (the whole ring), increments non-zero and
-// within the maximum once varied, ring slots and tail length in range, the
-// maximum one of 7..127, the batch color 1..15, lines only inside the screen
-// in color 0 or the batch color, remaps of the batch color only, keys read only
-// while the frame has time left, frames at least 5 ms apart.
+// checked (animation_invariants.h): tracks within their bounds, increments
+// non-zero and within the maximum once varied, ring slots and tail length in
+// range, the maximum one of 7..127, the batch color 1..15, lines only inside
+// the screen in color 0 or the batch color, remaps of the batch color only,
+// keys read only while the frame has time left, frames at least 5 ms apart.
 #include <cstdlib>
 #include <vector>
 
+#include "animation_invariants.h"
 #include "clock.h"
 #include "fake_platform.h"
 #include "fuzz_support.h"
 #include "kavort.h"
 
 namespace {
-
-using fake::Call;
-using fake::Record;
 
 constexpr uint64_t kMaxDelayCalls = 255;
 
@@ -47,112 +45,19 @@ struct Script {
     std::vector<std::string> lines;
     size_t next_line = 0;
 
-    // What the checks remember between clock readings.
-    int16_t increment_size[kTrackCount] = {};
-    int32_t last_frame_start = 0;
-    bool frame_seen = false;
-    uint64_t frames = 0;
+    invariants::Watch watch;
 };
 
 Script* script = nullptr;
 
-int16_t magnitude(int16_t v) { return static_cast<int16_t>(v < 0 ? -v : v); }
-
-void check_calls_since_last_reading() {
-    const int16_t color = main_loop.current_color;
-    for (const Record& r : fake::log()) {
-        switch (r.call) {
-            case Call::set_color:
-                FUZZ_CHECK(r.args[0] == 0 || r.args[0] == color);
-                break;
-            case Call::move_to:
-            case Call::line_to:
-                // Logical coordinates about the centre: physical 1..639 x 1..479.
-                FUZZ_CHECK(r.args[0] >= -kBoundX && r.args[0] <= kBoundX);
-                FUZZ_CHECK(r.args[1] >= -kBoundY && r.args[1] <= kBoundY);
-                break;
-            case Call::set_logical_origin:
-                FUZZ_CHECK(r.args[0] == 320 && r.args[1] == 240);
-                break;
-            case Call::remap_palette:
-                FUZZ_CHECK(r.args[0] == color);
-                FUZZ_CHECK((r.args[1] & ~0x3f3f3f) == 0);
-                break;
-            case Call::read_key: {
-                // The reading before this key showed time left in the frame.
-                const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(fake::now()) -
-                                                             static_cast<uint32_t>(main_loop.frame_start));
-                FUZZ_CHECK(elapsed < 5);
-                FUZZ_CHECK(r.result >= 0 && r.result <= 255);
-                break;
-            }
-            case Call::set_video_mode:
-                // Mode 18 before the first reading, the start-up mode after Esc.
-                if (r.args[0] == kGraphicsMode) {
-                    FUZZ_CHECK(fake::count(Call::clock_ms) == 0);
-                } else {
-                    FUZZ_CHECK(r.args[0] == kDefaultMode && main_loop.quit_flag);
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    fake::clear_log();
-}
-
-void check_records(Script& s) {
-    const LineTracks& t = tracks;
-    FUZZ_CHECK(t.head_slot >= 1 && t.head_slot <= kRingSlots + 1);
-    FUZZ_CHECK(t.tail_slot >= 0 && t.tail_slot <= kRingSlots);
-    if (s.frames > 0) FUZZ_CHECK(t.tail_slot >= 1);
-    FUZZ_CHECK(t.tail_length >= 10 && t.tail_length <= 99);
-    const int16_t m = t.maximum_increment;
-    FUZZ_CHECK(m == 7 || m == 15 || m == 31 || m == 63 || m == 127);
-    FUZZ_CHECK(t.reset_increments == 0 || t.reset_increments == 1);
-
-    // The first reading comes after the first variation.
-    const bool may_vary = t.head_slot == 1 || t.head_slot == kRingSlots + 1;
-    for (int k = 0; k < kTrackCount; ++k) {
-        const int16_t size = magnitude(t.increment[k]);
-        FUZZ_CHECK(size != 0 && size <= 127);
-        // Larger maxima only widen the range; a fall to 7 comes with the reset.
-        if (!t.reset_increments) FUZZ_CHECK(size <= m);
-        // Between variations a bounce only turns an increment round.
-        if (s.frame_seen && size != s.increment_size[k]) FUZZ_CHECK(may_vary);
-        s.increment_size[k] = size;
-
-        // Values are written only to slot 0 and the head slot, at one of these
-        // readings the head slot or the one before it.
-        const int16_t bound = k < 2 ? kBoundX : kBoundY;
-        for (int slot : {0, t.head_slot - 1, static_cast<int>(t.head_slot)}) {
-            if (slot < 0 || slot > kRingSlots) continue;
-            FUZZ_CHECK(t.history[k][slot] >= -bound && t.history[k][slot] <= bound);
-        }
-    }
-
-    FUZZ_CHECK(main_loop.current_color >= 1 && main_loop.current_color <= 15);
-    FUZZ_CHECK(main_loop.quit_flag == 0 || main_loop.quit_flag == 1);
-    FUZZ_CHECK(drawing.horizontal_symmetry == 0 || drawing.horizontal_symmetry == 1);
-    FUZZ_CHECK(drawing.vertical_symmetry == 0 || drawing.vertical_symmetry == 1);
-
-    // A new frame began at the previous reading: at least one period after the last.
-    if (main_loop.frame_start != s.last_frame_start || (!s.frame_seen && fake::count(Call::line_to) > 0)) {
-        if (s.frame_seen) {
-            const int32_t apart = static_cast<int32_t>(static_cast<uint32_t>(main_loop.frame_start) -
-                                                       static_cast<uint32_t>(s.last_frame_start));
-            FUZZ_CHECK(apart >= 5);
-        }
-        s.last_frame_start = main_loop.frame_start;
-        s.frame_seen = true;
-        ++s.frames;
-    }
+void check(const char* broken) {
+    if (broken) fuzz::fail(broken, __FILE__, __LINE__);
 }
 
 int32_t clock_reading(uint64_t n) {
     Script& s = *script;
-    check_calls_since_last_reading();
-    check_records(s);
+    check(invariants::recorded_calls());
+    check(invariants::at_reading(s.watch));
 
     while (s.next_jump < s.jumps.size() && s.jumps[s.next_jump].at_call <= n) {
         s.jumped_ms += static_cast<uint32_t>(s.jumps[s.next_jump++].value);
@@ -168,7 +73,7 @@ int32_t clock_reading(uint64_t n) {
                                 static_cast<uint32_t>(s.jumped_ms));
 }
 
-// A read found nothing buffered: the next line arrives, some time later.
+// A read found nothing buffered: the next scripted line arrives.
 void line_arrives() {
     Script& s = *script;
     if (s.next_line < s.lines.size()) fake::type(s.lines[s.next_line++]);
@@ -239,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(status != fake::kStopped);  // ended neither after Esc nor by refusal
     FUZZ_CHECK(status == 0);
     if (!fake::exited()) {
-        check_calls_since_last_reading();
+        check(invariants::recorded_calls());
         FUZZ_CHECK(main_loop.quit_flag == 1);
     }
     script = nullptr;

@@ -1,0 +1,299 @@
+// The key commands as a user tries them: symmetry, ribbon length, speed range,
+// color, freeze and the title screen, each checked on the window's pixels.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <vector>
+
+#include "e2e_test.h"
+
+namespace e2e {
+namespace {
+
+double mean_lit(Session& s, int samples) {
+    double sum = 0;
+    for (int i = 0; i < samples; ++i) {
+        const auto p = s.grab();
+        if (!p) return -1;
+        sum += lit_count(*p);
+        sleep_for(milliseconds(100));
+    }
+    return sum / samples;
+}
+
+// ---- symmetry -------------------------------------------------------------
+
+struct SymmetryCase {
+    const char* keys;
+    bool left_right;
+    bool top_bottom;
+};
+
+void PrintTo(const SymmetryCase& c, std::ostream* out) { *out << c.keys; }
+
+class Symmetry : public ::testing::TestWithParam<SymmetryCase> {};
+
+void expect_mirrored(const Picture& p, Axis axis, bool mirrored, const char* name) {
+    const double match = mirror_match(p, axis);
+    std::printf("%s: %.4f of %d lit pixels mirrored\n", name, match, lit_count(p));
+    if (mirrored) {
+        // Only the few pixels where a mirrored erase cut the line drawn just
+        // before it may differ.
+        EXPECT_GT(match, 0.99) << name << " should be mirrored; " << lit_count(p) << " lit";
+    } else {
+        EXPECT_LT(match, 0.5) << name << " should not be mirrored";
+    }
+}
+
+TEST_P(Symmetry, MirrorsTheRibbonOnceRefilledAndNoLongerWhenToggledOff) {
+    const SymmetryCase c = GetParam();
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.start_animation());
+    const auto plain = s.wait_picture([](const Picture& p) { return lit_count(p) >= 1500; });
+    ASSERT_TRUE(plain);
+    expect_mirrored(*plain, Axis::kLeftRight, false, "left-right before the key");
+    expect_mirrored(*plain, Axis::kTopBottom, false, "top-bottom before the key");
+
+    s.x().type(c.keys);
+    sleep_for(frames_time(50));  // the default ribbon of 50 lines has grown back
+    for (int i = 0; i < 4; ++i) {
+        const auto p = s.grab();
+        ASSERT_TRUE(p);
+        ASSERT_GE(lit_count(*p), 1000);
+        expect_mirrored(*p, Axis::kLeftRight, c.left_right, "left-right");
+        expect_mirrored(*p, Axis::kTopBottom, c.top_bottom, "top-bottom");
+        sleep_for(milliseconds(150));
+    }
+
+    s.x().type(c.keys);
+    sleep_for(frames_time(10, milliseconds(0)));
+    const auto off = s.wait_picture([](const Picture& p) { return lit_count(p) >= 1000; });
+    ASSERT_TRUE(off);
+    expect_mirrored(*off, Axis::kLeftRight, false, "left-right toggled off");
+    expect_mirrored(*off, Axis::kTopBottom, false, "top-bottom toggled off");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Symmetry,
+                         ::testing::Values(SymmetryCase{"h", true, false},
+                                           SymmetryCase{"v", false, true},
+                                           SymmetryCase{"hv", true, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.keys);
+                         });
+
+// ---- ribbon length --------------------------------------------------------
+
+TEST(Keys, ZeroGivesAShortRibbonAndNineALongOne) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.start_animation());
+    s.x().type("0");
+    sleep_for(frames_time(10));
+    const double short_ribbon = mean_lit(s, 5);
+    s.x().type("9");
+    sleep_for(frames_time(99));
+    const double long_ribbon = mean_lit(s, 5);
+    std::printf("lit pixels: %.0f with 10 lines, %.0f with 99\n", short_ribbon, long_ribbon);
+    ASSERT_GT(short_ribbon, 0);
+    EXPECT_GT(long_ribbon, 3 * short_ribbon)
+        << "10 lines lit " << short_ribbon << " pixels, 99 lines " << long_ribbon;
+}
+
+// ---- speed range ------------------------------------------------------------
+
+struct Point {
+    int x, y;
+};
+struct Ends {
+    double seconds;  // when the frame was seen
+    Point a, b;
+};
+
+// The end points of the line a frame added: the two pixels farthest apart
+// among those lit in `now` that showed something else in `before`.
+std::optional<Ends> newest_line(const Picture& before, const Picture& now, double seconds) {
+    std::vector<Point> added;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (now.at(x, y) != 0 && now.at(x, y) != before.at(x, y)) added.push_back({x, y});
+        }
+    }
+    if (added.size() < 2) return std::nullopt;
+    Ends best{seconds, added[0], added[0]};
+    long far = -1;
+    for (size_t i = 0; i < added.size(); ++i) {
+        for (size_t j = i + 1; j < added.size(); ++j) {
+            const long dx = added[i].x - added[j].x, dy = added[i].y - added[j].y;
+            if (dx * dx + dy * dy > far) {
+                far = dx * dx + dy * dy;
+                best.a = added[i];
+                best.b = added[j];
+            }
+        }
+    }
+    return best;
+}
+
+// The newest line of every frame shown during `duration`.
+std::vector<Ends> follow_frames(Session& s, milliseconds duration) {
+    std::vector<Ends> frames;
+    const auto start = Clock::now();
+    std::optional<Picture> last = s.grab();
+    while (last && Clock::now() - start < duration) {
+        const auto p = s.grab();
+        if (!p) break;
+        if (!(*p == *last)) {
+            if (auto ends = newest_line(*last, *p, seconds_since(start))) frames.push_back(*ends);
+            last = p;
+        }
+        sleep_for(milliseconds(3));
+    }
+    return frames;
+}
+
+// Share of consecutive frames in which both end points moved `step` pixels
+// (give or take one) along x and along y.
+double share_moving_by(const std::vector<Ends>& frames, int step) {
+    auto moved_by = [step](Point from, Point to) {
+        auto ok = [step](int d) { return std::abs(std::abs(d) - step) <= 1; };
+        return ok(to.x - from.x) && ok(to.y - from.y);
+    };
+    int pairs = 0, moving = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const Ends& p = frames[i - 1];
+        const Ends& q = frames[i];
+        if (q.seconds - p.seconds > 1.6 / kFramesPerSecond) continue;  // a frame was missed
+        ++pairs;
+        moving += (moved_by(p.a, q.a) && moved_by(p.b, q.b)) ||
+                  (moved_by(p.a, q.b) && moved_by(p.b, q.a));
+    }
+    return pairs == 0 ? -1.0 : static_cast<double>(moving) / pairs;
+}
+
+TEST(Keys, ISetsTheSpeedsAtTheNextChangeAndTwiceResetsThemToSeven) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.start_animation());
+    const auto started = Clock::now();
+    // 63 -> 127 -> 7: the next change of speeds (after frame 100) sets every
+    // increment to 7, so both end points then move 7 pixels along each axis.
+    s.x().type("ii");
+    const auto first_lap = follow_frames(s, milliseconds(1800));
+    const double before = share_moving_by(first_lap, 7);
+    ASSERT_GE(before, 0) << "no consecutive frames seen";
+    EXPECT_LT(before, 0.25) << "the first 100 frames keep the speeds of the first change";
+
+    sleep_for(std::chrono::duration_cast<milliseconds>(
+        frames_time(100, milliseconds(600)) - (Clock::now() - started)));
+    const auto second_lap = follow_frames(s, milliseconds(2000));
+    const double after = share_moving_by(second_lap, 7);
+    std::printf("moving 7 px: %.2f of %zu frames before, %.2f of %zu after\n", before,
+                first_lap.size(), after, second_lap.size());
+    EXPECT_GT(after, 0.6) << "of " << second_lap.size() << " frames";
+}
+
+// ---- color ------------------------------------------------------------------
+
+TEST(Keys, CGivesEveryPixelOfTheBatchColorANewShade) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.start_animation());
+    ASSERT_TRUE(s.wait_picture([](const Picture& p) { return lit_count(p) >= 1000; }));
+
+    std::optional<Picture> before = s.grab();
+    ASSERT_TRUE(before);
+    s.x().type("c");
+    std::optional<Picture> after;
+    const bool changed = wait_until(
+        [&] {
+            auto p = s.grab();
+            if (!p) return false;
+            if (non_default_pixels(*p) > 0) {
+                after = p;
+                return true;
+            }
+            before = p;
+            return false;
+        },
+        kPictureTimeout, milliseconds(2));
+    ASSERT_TRUE(changed) << "no color outside the default palette appeared";
+    uint32_t shade = 0;
+    for (uint32_t v : after->rgb) {
+        if (default_index(v) < 0) shade = v;
+    }
+
+    // The default color that turned into the new shade, pixel for pixel.
+    std::map<uint32_t, int> was;
+    for (size_t i = 0; i < after->rgb.size(); ++i) {
+        if (after->rgb[i] == shade && before->rgb[i] != 0) ++was[before->rgb[i]];
+    }
+    if (!was.empty()) {
+        // Empty only when the remapped batch had not been shown yet. A new line
+        // may also have crossed other colors: the index is the most common one.
+        uint32_t old = 0;
+        int most = 0;
+        for (const auto& [rgb, n] : was) {
+            if (n > most) {
+                most = n;
+                old = rgb;
+            }
+        }
+        EXPECT_EQ(count_color(*after, old), 0) << "every pixel of the index changed at once";
+        sleep_for(milliseconds(1500));
+        const auto later = s.grab();
+        ASSERT_TRUE(later);
+        EXPECT_EQ(count_color(*later, old), 0) << "the new shade stays with its index";
+        EXPECT_GT(count_color(*later, shade), 0);
+    }
+}
+
+// ---- freeze and title ---------------------------------------------------------
+
+TEST(Keys, FFreezesThePictureUntilEnterAndEchoesWhatIsTyped) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.start_animation());
+    s.x().type("f");
+    sleep_for(milliseconds(300));
+    const auto frozen = s.grab();
+    ASSERT_TRUE(frozen);
+    for (int i = 0; i < 10; ++i) {
+        sleep_for(milliseconds(100));
+        const auto p = s.grab();
+        ASSERT_TRUE(p);
+        ASSERT_EQ(differing_pixels(*p, *frozen), 0) << "the picture moved during the pause";
+    }
+
+    // What is typed is echoed at the text position, the top left after the title.
+    s.x().type("x");
+    const auto echoed =
+        s.wait_picture([](const Picture& p) { return glyph_lit_in(p, 0, 0, 'x', kTextGray); });
+    ASSERT_TRUE(echoed) << "no 'x' echoed in the top left cell";
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (x >= 8 || y >= 16) {
+                ASSERT_EQ(echoed->at(x, y), frozen->at(x, y)) << "outside the echo at " << x << "," << y;
+            }
+        }
+    }
+
+    s.x().type("\n");
+    const auto moving = s.wait_change(*echoed);
+    ASSERT_TRUE(moving) << "Enter should end the pause";
+    EXPECT_TRUE(s.wait_change(*moving));
+}
+
+TEST(Keys, SpaceShowsTheTitleScreenAndEnterResumes) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.start_animation());
+    s.x().tap(XK_space);
+    ASSERT_TRUE(s.wait_title()) << "Space should show the title screen";
+    EXPECT_EQ(s.child().output(), title_output() + title_output());
+    sleep_for(milliseconds(500));
+    const auto waiting = s.grab();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(differing_pixels(*waiting, title_picture()), 0) << "the title screen waits for Enter";
+
+    s.x().tap(XK_Return);
+    EXPECT_TRUE(s.wait_picture([](const Picture& p) { return title_gone(p) && animated(p); }));
+}
+
+}  // namespace
+}  // namespace e2e

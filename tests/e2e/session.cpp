@@ -1,0 +1,79 @@
+#include "session.h"
+
+#include <X11/keysym.h>
+
+namespace e2e {
+
+Session::Session(const std::string& program, Child::Input input) {
+    xvfb_ = std::make_unique<Xvfb>();
+    if (!xvfb_->running()) {
+        error_ = xvfb_->error();
+        return;
+    }
+    client_ = std::make_unique<XClient>(xvfb_->display());
+    if (!client_->connected()) {
+        error_ = "cannot connect to Xvfb on " + xvfb_->display();
+        return;
+    }
+    child_ = std::make_unique<Child>(program, xvfb_->display(), input);
+    if (!child_->started()) {
+        error_ = "cannot start " + program;
+        return;
+    }
+    const auto found = client_->find_window(kWindowTitle, kStartTimeout);
+    if (!found) {
+        error_ = "no window titled KAVORT appeared; standard error: " + child_->errors();
+        return;
+    }
+    window_ = *found;
+    client_->focus(window_);
+}
+
+std::optional<Picture> Session::wait_picture(const std::function<bool(const Picture&)>& want,
+                                             milliseconds timeout) {
+    std::optional<Picture> seen;
+    const bool found = wait_until(
+        [&] {
+            seen = grab();
+            return seen && want(*seen);
+        },
+        timeout, milliseconds(5));
+    return found ? seen : std::nullopt;
+}
+
+std::optional<Picture> Session::wait_change(const Picture& before, milliseconds timeout) {
+    return wait_picture([&](const Picture& p) { return !(p == before); }, timeout);
+}
+
+bool Session::wait_title(milliseconds timeout) {
+    return wait_picture([](const Picture& p) { return p == title_picture(); }, timeout).has_value();
+}
+
+std::optional<Picture> Session::start_animation() {
+    if (!wait_title()) return std::nullopt;
+    client_->tap(XK_Return);
+    return wait_picture([](const Picture& p) { return title_gone(p) && animated(p); });
+}
+
+const Picture& title_picture() {
+    static const Picture title = render_texts(title_texts());
+    return title;
+}
+
+bool title_gone(const Picture& p) {
+    const Picture& title = title_picture();
+    int text = 0;
+    int still = 0;
+    for (size_t i = 0; i < title.rgb.size(); ++i) {
+        if (title.rgb[i] == 0) continue;
+        ++text;
+        still += p.rgb[i] == kTextGray;
+    }
+    return still * 2 < text;
+}
+
+bool animated(const Picture& p, int min_lit) {
+    return lit_count(p) >= min_lit && non_default_pixels(p) == 0;
+}
+
+}  // namespace e2e

@@ -1,0 +1,62 @@
+// The program running in an Xvfb of its own, with its window found and given
+// the keyboard focus: the starting point of every end-to-end test and tool.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "picture.h"
+#include "x_session.h"
+
+namespace e2e {
+
+inline constexpr char kWindowTitle[] = "KAVORT";
+// The clock steps 1193182 / 65536 times a second and a frame lasts one step.
+inline constexpr double kFramesPerSecond = 1193182.0 / 65536.0;
+
+// Generous limits: the tests must pass on a loaded two-core machine.
+inline constexpr milliseconds kStartTimeout{20000};
+inline constexpr milliseconds kPictureTimeout{10000};
+
+class Session {
+public:
+    // Starts Xvfb and the program; check ok() and error() afterwards.
+    explicit Session(const std::string& program, Child::Input input = Child::Input::kDevNull);
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    Child& child() { return *child_; }
+    XClient& x() { return *client_; }
+    Window window() const { return window_; }
+    pid_t xvfb_pid() const { return xvfb_->pid(); }
+
+    std::optional<Picture> grab() { return client_->grab(window_); }
+    // The first picture that satisfies `want`, polled until the timeout.
+    std::optional<Picture> wait_picture(const std::function<bool(const Picture&)>& want,
+                                        milliseconds timeout = kPictureTimeout);
+    // The next picture that differs from `before`.
+    std::optional<Picture> wait_change(const Picture& before, milliseconds timeout = kPictureTimeout);
+    // Waits for the title screen, exactly as the font draws its texts.
+    bool wait_title(milliseconds timeout = kPictureTimeout);
+    // Title screen, Enter, and the first frames of lines: the animation runs.
+    std::optional<Picture> start_animation();
+
+private:
+    std::string error_;
+    std::unique_ptr<Xvfb> xvfb_;
+    std::unique_ptr<XClient> client_;
+    std::unique_ptr<Child> child_;
+    Window window_ = 0;
+};
+
+// The title screen as the window must show it.
+const Picture& title_picture();
+// True once the title's text is gone: under half of its lit pixels still lit in gray.
+bool title_gone(const Picture& p);
+// Lines only in default colors, and at least `min_lit` of their pixels.
+bool animated(const Picture& p, int min_lit = 200);
+
+}  // namespace e2e

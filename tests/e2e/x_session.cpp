@@ -1,0 +1,439 @@
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace e2e {
+
+bool wait_until(const std::function<bool()>& done, milliseconds timeout, milliseconds interval) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(interval);
+    }
+}
+
+void sleep_for(milliseconds d) { std::this_thread::sleep_for(d); }
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+namespace {
+
+// In a freshly forked child: die with the parent, so that nothing outlives a
+// crashed or killed test.
+void die_with_parent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+}
+
+void kill_and_reap(pid_t pid, milliseconds grace) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    const bool gone = wait_until([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, grace,
+                                 milliseconds(5));
+    if (!gone) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+std::string read_all(int fd) {
+    std::string text;
+    if (fd < 0) return text;
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        offset += n;
+    }
+    return text;
+}
+
+int anonymous_file(const char* name) { return memfd_create(name, MFD_CLOEXEC); }
+
+// The environment of the parent without any display variable, with DISPLAY
+// set when `display` is not empty.
+std::vector<std::string> child_environment(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+            entry.starts_with("SDL_VIDEODRIVER=") || entry.starts_with("XAUTHORITY=")) {
+            continue;
+        }
+        env.push_back(entry);
+    }
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+// ---- Xvfb ----------------------------------------------------------------
+
+Xvfb::Xvfb(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error_ = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) {
+        error_ = std::string("fork: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    if (pid_ == 0) {
+        die_with_parent(parent);
+        close(fds[0]);
+        const int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its display number once it listens.
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    const auto deadline = Clock::now() + milliseconds(30000);
+    while (Clock::now() < deadline) {
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count());
+        if (poll(&ready, 1, std::max(left, 1)) <= 0) continue;
+        char c;
+        const ssize_t n = read(fds[0], &c, 1);
+        if (n <= 0 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        error_ = "Xvfb did not report a display (is the xvfb package installed?)";
+        kill_and_reap(pid_, milliseconds(1000));
+        pid_ = -1;
+        return;
+    }
+    display_ = ":" + number;
+}
+
+Xvfb::~Xvfb() { kill_and_reap(pid_, milliseconds(3000)); }
+
+// ---- Child ---------------------------------------------------------------
+
+Child::Child(const std::string& path, const std::string& display, Input input) {
+    out_fd_ = anonymous_file("stdout");
+    err_fd_ = anonymous_file("stderr");
+    int child_in = -1;
+    if (input == Input::kPipe) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        child_in = fds[0];
+        input_fd_ = fds[1];
+    } else {
+        child_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    std::vector<std::string> env = child_environment(display);
+    std::vector<char*> envp = c_strings(env);
+    std::string program = path;
+    char* argv[] = {program.data(), nullptr};
+
+    const pid_t parent = getpid();
+    launched_at_ = Clock::now();
+    pid_ = fork();
+    if (pid_ == 0) {
+        die_with_parent(parent);
+        // dup2 clears close-on-exec on the copies.
+        dup2(child_in, STDIN_FILENO);
+        dup2(out_fd_, STDOUT_FILENO);
+        dup2(err_fd_, STDERR_FILENO);
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    close(child_in);
+}
+
+Child::~Child() {
+    if (pid_ > 0 && !status_) kill_and_reap(pid_, milliseconds(0));
+    close_input();
+    if (out_fd_ >= 0) close(out_fd_);
+    if (err_fd_ >= 0) close(err_fd_);
+}
+
+bool Child::write_input(const std::string& bytes) {
+    if (input_fd_ < 0) return false;
+    return write(input_fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+void Child::close_input() {
+    if (input_fd_ >= 0) close(input_fd_);
+    input_fd_ = -1;
+}
+
+std::string Child::output() const { return read_all(out_fd_); }
+std::string Child::errors() const { return read_all(err_fd_); }
+
+std::optional<int> Child::wait_exit(milliseconds timeout) {
+    if (status_ || pid_ <= 0) return status_;
+    wait_until(
+        [this] {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        },
+        timeout, milliseconds(2));
+    return status_;
+}
+
+bool Child::running() { return pid_ > 0 && !wait_exit(milliseconds(0)); }
+
+double process_cpu_seconds(pid_t pid) {
+    // Nanoseconds on a CPU of every thread, where the kernel keeps them.
+    const std::string proc = "/proc/" + std::to_string(pid);
+    if (DIR* tasks = opendir((proc + "/task").c_str())) {
+        double total = 0;
+        bool all = true;
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream stat(proc + "/task/" + entry->d_name + "/schedstat");
+            long long ns = -1;
+            if (!(stat >> ns)) all = false;
+            total += static_cast<double>(ns) * 1e-9;
+        }
+        closedir(tasks);
+        if (all && total > 0) return total;
+    }
+    // Otherwise clock ticks of user and system time from the process's stat.
+    std::ifstream in(proc + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return -1;
+    // The command name (field 2) may hold spaces; count fields after its ')'.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    long long utime = -1, stime = -1;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoll(field);
+        if (i == 15) stime = std::stoll(field);
+    }
+    if (utime < 0 || stime < 0) return -1;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// ---- XClient -------------------------------------------------------------
+
+namespace {
+
+// Requests on a window that has just gone away fail; that is an answer here,
+// not a reason to end the process as Xlib's default handler would.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+std::string window_title(Display* dpy, Window w) {
+    const Atom net_wm_name = XInternAtom(dpy, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(dpy, w, net_wm_name, 0, 256, False, utf8, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<char*>(data), items);
+    }
+    if (data != nullptr) XFree(data);
+    if (!title.empty()) return title;
+    char* name = nullptr;
+    if (XFetchName(dpy, w, &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+std::optional<Window> search(Display* dpy, Window parent, const std::string& title, int depth) {
+    Window root, up;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(dpy, parent, &root, &up, &children, &count) == 0) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(dpy, children[i], &attributes) == 0) continue;
+        if (attributes.map_state == IsViewable && window_title(dpy, children[i]) == title) {
+            found = children[i];
+        } else if (depth > 0) {
+            found = search(dpy, children[i], title, depth - 1);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+XClient::XClient(const std::string& display) {
+    XSetErrorHandler(ignore_x_error);
+    dpy_ = XOpenDisplay(display.c_str());
+}
+
+XClient::~XClient() {
+    if (dpy_ != nullptr) XCloseDisplay(dpy_);
+}
+
+std::optional<Window> XClient::find_window_now(const std::string& title) {
+    if (dpy_ == nullptr) return std::nullopt;
+    return search(dpy_, DefaultRootWindow(dpy_), title, 1);
+}
+
+std::optional<Window> XClient::find_window(const std::string& title, milliseconds timeout) {
+    std::optional<Window> found;
+    wait_until([&] { return (found = find_window_now(title)).has_value(); }, timeout,
+               milliseconds(2));
+    return found;
+}
+
+bool XClient::window_exists(Window w) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(dpy_, w, &attributes) != 0;
+}
+
+void XClient::focus(Window w) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(dpy_, w, &attributes) != 0) {
+        XWarpPointer(dpy_, None, w, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+    }
+    XSetInputFocus(dpy_, w, RevertToPointerRoot, CurrentTime);
+    XSync(dpy_, False);
+}
+
+std::optional<Picture> XClient::grab(Window w) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    const int scale = attributes.width / kWidth;
+    if (scale < 1 || attributes.width != scale * kWidth || attributes.height != scale * kHeight) {
+        return std::nullopt;
+    }
+    XImage* image = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    Picture p;
+    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
+                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
+                        image->byte_order == LSBFirst;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t v;
+            if (direct) {
+                const char* row = image->data + static_cast<size_t>(y * scale) * image->bytes_per_line;
+                std::memcpy(&v, row + static_cast<size_t>(x * scale) * 4, 4);
+            } else {
+                const unsigned long pixel = XGetPixel(image, x * scale, y * scale);
+                auto channel = [pixel](unsigned long mask) {
+                    if (mask == 0) return 0u;
+                    int shift = 0;
+                    while (((mask >> shift) & 1) == 0) ++shift;
+                    const unsigned long top = mask >> shift;
+                    return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / top);
+                };
+                v = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
+                    channel(image->blue_mask);
+            }
+            p.at(x, y) = v & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(image);
+    return p;
+}
+
+void XClient::key(unsigned long keysym, bool down) {
+    const KeyCode code = XKeysymToKeycode(dpy_, keysym);
+    if (code == 0) return;
+    XTestFakeKeyEvent(dpy_, code, down ? True : False, CurrentTime);
+    XFlush(dpy_);
+}
+
+void XClient::tap(unsigned long keysym) {
+    key(keysym, true);
+    XSync(dpy_, False);
+    sleep_for(milliseconds(5));
+    key(keysym, false);
+    XSync(dpy_, False);
+    sleep_for(milliseconds(5));
+}
+
+void XClient::tap_with(unsigned long modifier, unsigned long keysym) {
+    key(modifier, true);
+    tap(keysym);
+    key(modifier, false);
+    XSync(dpy_, False);
+}
+
+void XClient::type(const std::string& text) {
+    for (char c : text) {
+        if (c == '\n') {
+            tap(XK_Return);
+        } else if (c == ' ') {
+            tap(XK_space);
+        } else {
+            // Latin-1 keysyms equal their characters for letters and digits.
+            tap(static_cast<unsigned char>(c));
+        }
+    }
+}
+
+void XClient::close_window(Window w) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, w, False, NoEventMask, &event);
+    XSync(dpy_, False);
+}
+
+}  // namespace e2e

@@ -1,0 +1,133 @@
+// Drives the real program in a private X server: an Xvfb of its own on a free
+// display, the program as a child process with chosen standard streams, and an
+// X client that finds the program's window, types on it through XTest, reads
+// its pixels and closes it the way a window manager does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "picture.h"
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Calls `done` every `interval` until it returns true or `timeout` has passed;
+// returns its last answer.
+bool wait_until(const std::function<bool()>& done, milliseconds timeout,
+                milliseconds interval = milliseconds(10));
+void sleep_for(milliseconds d);
+double seconds_since(Clock::time_point start);
+// CPU time of a whole process so far, all its threads, in seconds (from
+// /proc); -1 when it cannot be read. Threads that have ended are not counted.
+double process_cpu_seconds(pid_t pid);
+
+// An Xvfb on a display number of its own, stopped by the destructor. The
+// server picks the first free number itself (-displayfd), so any number of
+// these can run side by side.
+class Xvfb {
+public:
+    explicit Xvfb(int width = 1024, int height = 768);
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    bool running() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }  // ":N"
+    const std::string& error() const { return error_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string error_;
+};
+
+// The program under test as a child process. Standard output and standard
+// error go to anonymous files that can be read at any time; the child dies
+// with the test process and is killed by the destructor if still running.
+class Child {
+public:
+    enum class Input {
+        kDevNull,  // the window keyboard is the console
+        kPipe,     // a pipe the test writes to (write_input, close_input)
+    };
+    // `display` empty: the child gets no DISPLAY at all.
+    Child(const std::string& path, const std::string& display, Input input);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    Clock::time_point launched_at() const { return launched_at_; }
+
+    bool write_input(const std::string& bytes);
+    void close_input();
+
+    std::string output() const;  // everything written to standard output so far
+    std::string errors() const;  // the same for standard error
+
+    // The exit status once the child has ended within the timeout (128 + the
+    // signal for a child killed by one); nullopt while it still runs.
+    std::optional<int> wait_exit(milliseconds timeout);
+    bool running();
+    double cpu_seconds() const { return process_cpu_seconds(pid_); }
+
+private:
+    pid_t pid_ = -1;
+    int input_fd_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    std::optional<int> status_;
+    Clock::time_point launched_at_;
+};
+
+// An X client for looking at and talking to the program's window.
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool connected() const { return dpy_ != nullptr; }
+    Display* display() const { return dpy_; }
+
+    // A viewable top-level window with this title, polled until the timeout.
+    std::optional<Window> find_window(const std::string& title, milliseconds timeout);
+    std::optional<Window> find_window_now(const std::string& title);
+    // False once the window has been destroyed.
+    bool window_exists(Window w);
+    // Gives the window the keyboard focus and puts the pointer in it.
+    void focus(Window w);
+
+    // The window's picture reduced to 640 x 480: its size must be an integer
+    // multiple of that. nullopt when it cannot be read (e.g. while unmapped).
+    std::optional<Picture> grab(Window w);
+
+    // Real key events through XTest, to whichever window has the focus.
+    void tap(unsigned long keysym);
+    void tap_with(unsigned long modifier, unsigned long keysym);
+    // Types the characters of `text` (ASCII letters, digits, space, Enter as '\n').
+    void type(const std::string& text);
+
+    // The WM_DELETE_WINDOW message a window manager sends for the close button.
+    void close_window(Window w);
+
+private:
+    void key(unsigned long keysym, bool down);
+
+    Display* dpy_ = nullptr;
+};
+
+}  // namespace e2e

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs one benchmark (or all of them) on the default build:
+#   bench/run.sh frame     a frame's cost without a window, against a plain loop
+#   bench/run.sh cpu       CPU while animating in Xvfb, beside the spinning copy
+#   bench/run.sh pacing    frames per second and the longest frame, in Xvfb
+#   bench/run.sh startup   exec to the first presented title screen, in Xvfb
+#   bench/run.sh all
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-all}
+scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target kavort_frame_bench kavort_window_bench
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
+run() {
+  case $1 in
+    frame) build/bench/kavort_frame_bench --benchmark_min_time=1 ;;
+    cpu | pacing | startup) build/bench/kavort_window_bench "$1" ;;
+    *) echo "unknown benchmark: $1" >&2; exit 2 ;;
+  esac
+}
+if [ "$what" = all ]; then
+  for b in frame cpu pacing startup; do echo "== $b"; run "$b"; done
+else
+  run "$what"
+fi

@@ -1,0 +1,156 @@
+// Measures the real program in an Xvfb of its own:
+//   cpu      CPU time over wall time while animating, the program beside its
+//            spinning copy (key_pending never blocks)
+//   pacing   frames per second against the clock's 1193182 / 65536 Hz and the
+//            longest frame, from the frame-timing copy of the program
+//   startup  exec to the first presented title screen
+// Usage: kavort_window_bench cpu|pacing|startup [seconds]
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr double kStepSeconds = 65536.0 / 1193182.0;
+
+struct Load {
+    double program;  // share of one core
+    double server;
+};
+
+bool animate(Session& s, const char* name) {
+    if (!s.ok()) {
+        std::fprintf(stderr, "%s: %s\n", name, s.error().c_str());
+        return false;
+    }
+    if (!s.start_animation()) {
+        std::fprintf(stderr, "%s: the animation did not start\n", name);
+        return false;
+    }
+    sleep_for(milliseconds(1000));
+    return true;
+}
+
+std::optional<Load> measure_cpu(const std::string& program, double seconds) {
+    Session s(program);
+    if (!animate(s, program.c_str())) return std::nullopt;
+    const double program0 = s.child().cpu_seconds();
+    const double server0 = process_cpu_seconds(s.xvfb_pid());
+    const auto start = Clock::now();
+    sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
+    const double wall = seconds_since(start);
+    Load load{(s.child().cpu_seconds() - program0) / wall,
+              (process_cpu_seconds(s.xvfb_pid()) - server0) / wall};
+    if (!s.child().running()) return std::nullopt;
+    return load;
+}
+
+int cpu(double seconds) {
+    const auto blocking = measure_cpu(KAVORT_PROGRAM, seconds);
+    const auto spinning = measure_cpu(KAVORT_SPIN_PROGRAM, seconds);
+    if (!blocking || !spinning) return 1;
+    std::printf("animating for %.0f s in Xvfb, CPU time over wall time (one core = 100%%):\n",
+                seconds);
+    std::printf("  kavort           %6.2f%%   (Xvfb %.2f%%)\n", blocking->program * 100,
+                blocking->server * 100);
+    std::printf("  spinning copy    %6.2f%%   (Xvfb %.2f%%)\n", spinning->program * 100,
+                spinning->server * 100);
+    std::printf("  spinning / kavort: %.0f x; target for kavort: under 3%%: %s\n",
+                spinning->program / blocking->program, blocking->program < 0.03 ? "met" : "MISSED");
+    return 0;
+}
+
+int pacing(double seconds) {
+    const std::string log = "/tmp/kavort-frames-" + std::to_string(getpid()) + ".txt";
+    setenv("KAVORT_FRAME_LOG", log.c_str(), 1);
+    {
+        Session s(KAVORT_PACED_PROGRAM);
+        if (!animate(s, "kavort_paced")) return 1;
+        sleep_for(milliseconds(static_cast<int>(seconds * 1000) + 500));
+        s.x().tap(XK_Escape);
+        if (s.child().wait_exit(milliseconds(5000)) != 0) {
+            std::fprintf(stderr, "kavort_paced did not end with status 0\n");
+            return 1;
+        }
+    }
+    std::vector<long long> frames;
+    std::ifstream in(log);
+    for (long long t; in >> t;) frames.push_back(t);
+    std::remove(log.c_str());
+    // A window of the given length, from the second second of the animation.
+    if (frames.size() < 40) {
+        std::fprintf(stderr, "only %zu frames recorded\n", frames.size());
+        return 1;
+    }
+    const size_t first = static_cast<size_t>(1.0 / kStepSeconds);
+    size_t last = first;
+    while (last + 1 < frames.size() && (frames[last + 1] - frames[first]) * 1e-9 <= seconds) ++last;
+    const double span = (frames[last] - frames[first]) * 1e-9;
+    const double fps = static_cast<double>(last - first) / span;
+    const double clock_hz = 1.0 / kStepSeconds;
+    double longest = 0;
+    for (size_t i = first + 1; i <= last; ++i) {
+        longest = std::max(longest, (frames[i] - frames[i - 1]) * 1e-9);
+    }
+    std::printf("%zu frames in %.3f s: %.4f frames/s, clock %.4f Hz, off by %+.3f%% (target 0.5%%)\n",
+                last - first, span, fps, clock_hz, (fps / clock_hz - 1) * 100);
+    std::printf("longest frame %.1f ms = %.2f clock steps (target at most 2)\n", longest * 1000,
+                longest / kStepSeconds);
+    return 0;
+}
+
+int startup(int runs) {
+    Xvfb xvfb;
+    if (!xvfb.running()) {
+        std::fprintf(stderr, "%s\n", xvfb.error().c_str());
+        return 1;
+    }
+    XClient x(xvfb.display());
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        Child child(KAVORT_PROGRAM, xvfb.display(), Child::Input::kDevNull);
+        std::optional<Window> w;
+        bool shown = wait_until(
+            [&] {
+                if (!w) w = x.find_window_now(kWindowTitle);
+                if (!w) return false;
+                const auto p = x.grab(*w);
+                return p && *p == title_picture();
+            },
+            milliseconds(10000), milliseconds(1));
+        if (!shown) {
+            std::fprintf(stderr, "no title screen within 10 s\n");
+            return 1;
+        }
+        times.push_back(seconds_since(child.launched_at()));
+        x.close_window(*w);
+        child.wait_exit(milliseconds(5000));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("exec to title screen shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms "
+                "(target under 150 ms)\n",
+                runs, times[times.size() / 2] * 1000, times.front() * 1000, times.back() * 1000);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc > 1 ? argv[1] : "";
+    const double amount = argc > 2 ? std::atof(argv[2]) : 0;
+    if (what == "cpu") return cpu(amount > 0 ? amount : 10);
+    if (what == "pacing") return pacing(amount > 0 ? amount : 10);
+    if (what == "startup") return startup(amount > 0 ? static_cast<int>(amount) : 20);
+    std::fprintf(stderr, "usage: %s cpu|pacing [seconds] | startup [runs]\n", argv[0]);
+    return 2;
+}

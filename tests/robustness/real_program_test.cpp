@@ -30,6 +30,11 @@ constexpr milliseconds kExitTimeout{10000};
 // Resident growth allowed across a check. The program's own state is fixed;
 // what moves is the X and renderer libraries' caches, well below this.
 constexpr long kFlatKb = 4096;
+#ifdef KAVORT_RESIDENT_MEMORY_UNJUDGED
+constexpr bool kJudgeResidentMemory = false;
+#else
+constexpr bool kJudgeResidentMemory = true;
+#endif
 
 class RealProgram : public ::testing::Test {
 protected:
@@ -73,7 +78,9 @@ protected:
         const long after_kb = program_->resident_kb();
         std::printf("resident memory %s: %ld kB before, %ld kB after\n", what, before_kb, after_kb);
         EXPECT_GT(before_kb, 0);
-        EXPECT_LE(after_kb - before_kb, kFlatKb) << what << ": " << before_kb << " kB before, " << after_kb;
+        if (kJudgeResidentMemory) {
+            EXPECT_LE(after_kb - before_kb, kFlatKb) << what << ": " << before_kb << " kB before, " << after_kb;
+        }
     }
 
     // With standard input redirected the title screen takes its character
@@ -173,6 +180,7 @@ TEST_F(RealProgram, WindowResizedHiddenRestoredAndFullscreen) {
 }
 
 TEST_F(RealProgram, ResidentMemoryFlatOverAMinute) {
+    if (!kJudgeResidentMemory) GTEST_SKIP() << "resident memory is the sanitizer's in this build";
     start_animating();
     if (HasFatalFailure()) return;
     xh::sleep_for(milliseconds(5000));  // past start-up and the first presents
@@ -185,7 +193,9 @@ TEST_F(RealProgram, ResidentMemoryFlatOverAMinute) {
     }
     std::printf("resident memory over a minute: %ld kB at start, peak %ld kB\n", start_kb, peak_kb);
     EXPECT_GT(start_kb, 0);
-    EXPECT_LE(peak_kb - start_kb, 1024) << start_kb << " kB at start, peak " << peak_kb;
+    if (kJudgeResidentMemory) {
+        EXPECT_LE(peak_kb - start_kb, 1024) << start_kb << " kB at start, peak " << peak_kb;
+    }
     expect_animating("after a minute");
     expect_esc_ends();
 }

@@ -168,6 +168,12 @@ Program::Program(const std::string& path, const std::string& display, int stdin_
         close_inherited_descriptors();
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
+        // In a sanitizer build memory errors and undefined behaviour stay
+        // fatal, but leaks are not looked for at exit: the system libraries
+        // under SDL leak there (libdbus, and libX11, which SDL unloads first so
+        // that its frames cannot even be named). The program's own code
+        // allocates nothing while it runs; the heap test shows that.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -115,25 +115,48 @@ protected:
 TEST_F(RealProgram, TenThousandKeystrokesAtOnce) {
     start_animating();
     if (HasFatalFailure()) return;
-    const long rss_before = program_->resident_kb();
 
-    // Commands and keys that do nothing, ordinary and extended, but none that
-    // waits for input (Space, f) or ends the program.
-    const unsigned long keys[] = {XK_x, XK_c, XK_h, XK_v, XK_i,    XK_0,  XK_7,      XK_9,
-                                  XK_Up, XK_F1, XK_Home, XK_Return, XK_Tab, XK_H, XK_BackSpace};
-    for (int i = 0; i < 10000; ++i) {
-        client_->tap(keys[i % std::size(keys)]);
+    const std::vector<unsigned long> commands = {XK_x, XK_c, XK_h, XK_v, XK_i, XK_0, XK_7, XK_9, XK_Up,
+                                                 XK_F1, XK_Home, XK_Return, XK_Tab, XK_H, XK_BackSpace};
+    std::vector<unsigned long> every_key = commands;
+    for (unsigned long k = XK_a; k <= XK_z; ++k) every_key.push_back(k);
+    for (unsigned long k : {XK_space, XK_f, XK_f, XK_space, XK_Return, XK_BackSpace, XK_Left, XK_F12}) {
+        every_key.push_back(k);
     }
-    client_->sync();
-
-    expect_animating("after 10,000 keystrokes");
-    expect_flat(rss_before, "across 10,000 keystrokes");
+    const struct {
+        const char* name;
+        const std::vector<unsigned long>& keys;
+        bool judge_memory;
+    } floods[] = {
+        // Commands and keys that do nothing, ordinary and extended, but none
+        // that waits for input or ends the program. The first flood fills the
+        // event queues of SDL and Xlib to their high-water mark (about 3 MB);
+        // the floods after it must not grow the program further.
+        {"commands", commands, false},
+        {"commands again", commands, true},
+        // Space and f too: the title screen and the pause take the keys behind
+        // them as a typed line (echoed, edited, at most 127 characters) until
+        // an Enter; one more Enter afterwards ends any wait left.
+        {"every key", every_key, true},
+    };
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.name);
+        const long rss_before = program_->resident_kb();
+        for (int i = 0; i < 10000; ++i) client_->tap(flood.keys[i % flood.keys.size()]);
+        client_->sync();
+        xh::sleep_for(milliseconds(500));
+        client_->tap(XK_Return);
+        expect_animating("after 10,000 keystrokes");
+        if (flood.judge_memory) expect_flat(rss_before, "across 10,000 keystrokes");
+    }
     expect_esc_ends();
 }
 
 TEST_F(RealProgram, KeysHeldDownRepeat) {
     start_animating();
     if (HasFatalFailure()) return;
+    // The server repeats a held key after 100 ms, 100 times a second (Xvfb
+    // does so for XTest keys too: about 90 repeats in a second of holding).
     XKeyboardControl repeat;
     repeat.auto_repeat_mode = AutoRepeatModeOn;
     XChangeKeyboardControl(client_->display(), KBAutoRepeatMode, &repeat);

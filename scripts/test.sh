@@ -11,12 +11,10 @@ cmake --build --preset default
 ctest --preset default
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer (any
-# report is fatal). The end-to-end tests (label e2e) are left out: the
-# system libraries under SDL leak at exit, which their harness would report as
-# failures; the robustness tests drive the sanitized program in Xvfb instead.
+# report is fatal), the end-to-end tests included.
 cmake --preset asan
 cmake --build --preset asan
-ctest --preset asan --label-exclude e2e
+ctest --preset asan
 
 # Bounded fuzzing runs with fixed seeds from the committed corpus, about a minute.
 cmake --preset fuzz

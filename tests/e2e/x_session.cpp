@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -13,14 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
-#include <vector>
+#include <utility>
 
 extern char** environ;
 
@@ -44,10 +46,22 @@ double seconds_since(Clock::time_point start) {
 namespace {
 
 // In a freshly forked child: die with the parent, so that nothing outlives a
-// crashed or killed test.
-void die_with_parent(pid_t parent) {
+// crashed or killed test, and take SIGPIPE's default action whatever the test
+// process does with it (an ignored signal stays ignored across exec).
+void prepare_child(pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
+    signal(SIGPIPE, SIG_DFL);
+}
+
+// dup2 onto `target`, or, when `fd` already is `target`, just clear its
+// close-on-exec flag (dup2 would leave it set).
+void move_to(int fd, int target) {
+    if (fd == target) {
+        fcntl(fd, F_SETFD, 0);
+    } else {
+        dup2(fd, target);  // the copy does not close on exec
+    }
 }
 
 void kill_and_reap(pid_t pid, milliseconds grace) {
@@ -76,6 +90,37 @@ std::string read_all(int fd) {
 }
 
 int anonymous_file(const char* name) { return memfd_create(name, MFD_CLOEXEC); }
+
+bool write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// An unlinked temporary file holding `bytes` repeated up to `size` bytes, to
+// be read from its start; -1 on failure.
+int input_file(const std::string& bytes, size_t size) {
+    std::string name = (std::filesystem::temp_directory_path() / "kavort-input-XXXXXX").string();
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    unlink(name.c_str());
+    bool ok = true;
+    for (size_t left = bytes.empty() ? 0 : size; ok && left > 0;) {
+        const size_t n = std::min(left, bytes.size());
+        ok = write_all(fd, bytes.data(), n);
+        left -= n;
+    }
+    if (!ok || lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // The environment of the parent without any display variable, with DISPLAY
 // set when `display` is not empty.
@@ -119,7 +164,7 @@ Xvfb::Xvfb(int width, int height) {
         return;
     }
     if (pid_ == 0) {
-        die_with_parent(parent);
+        prepare_child(parent);
         close(fds[0]);
         const int quiet = open("/dev/null", O_RDWR);
         dup2(quiet, STDIN_FILENO);
@@ -159,17 +204,47 @@ Xvfb::~Xvfb() { kill_and_reap(pid_, milliseconds(3000)); }
 
 // ---- Child ---------------------------------------------------------------
 
-Child::Child(const std::string& path, const std::string& display, Input input) {
-    out_fd_ = anonymous_file("stdout");
+Child::Child(const std::string& path, const std::string& display, const Streams& streams) {
     err_fd_ = anonymous_file("stderr");
-    int child_in = -1;
-    if (input == Input::kPipe) {
+    int child_out = -1;
+    if (streams.output == Output::kClosedPipe) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
-        child_in = fds[0];
-        input_fd_ = fds[1];
+        close(fds[0]);
+        child_out = fds[1];
     } else {
-        child_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        out_fd_ = anonymous_file("stdout");
+        child_out = out_fd_;
+    }
+    int child_in = -1;
+    bool input_ready = true;
+    switch (streams.input) {
+        case Input::kDevNull:
+            child_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            input_ready = child_in >= 0;
+            break;
+        case Input::kPipe: {
+            int fds[2];
+            input_ready = pipe2(fds, O_CLOEXEC) == 0;
+            if (!input_ready) break;
+            child_in = fds[0];
+            input_fd_ = fds[1];
+            // A write to a child that has gone then fails with EPIPE instead
+            // of killing the test; children get the default action back.
+            signal(SIGPIPE, SIG_IGN);
+            break;
+        }
+        case Input::kClosed:
+            break;
+        case Input::kFile:
+            child_in = input_file(streams.file_bytes,
+                                  streams.file_size != 0 ? streams.file_size : streams.file_bytes.size());
+            input_ready = child_in >= 0;
+            break;
+    }
+    if (!input_ready) {
+        if (child_out != out_fd_) close(child_out);
+        return;
     }
     std::vector<std::string> env = child_environment(display);
     std::vector<char*> envp = c_strings(env);
@@ -180,27 +255,42 @@ Child::Child(const std::string& path, const std::string& display, Input input) {
     launched_at_ = Clock::now();
     pid_ = fork();
     if (pid_ == 0) {
-        die_with_parent(parent);
-        // dup2 clears close-on-exec on the copies.
-        dup2(child_in, STDIN_FILENO);
-        dup2(out_fd_, STDOUT_FILENO);
-        dup2(err_fd_, STDERR_FILENO);
+        prepare_child(parent);
+        if (child_in >= 0) {
+            move_to(child_in, STDIN_FILENO);
+        } else {
+            close(STDIN_FILENO);
+        }
+        move_to(child_out, STDOUT_FILENO);
+        move_to(err_fd_, STDERR_FILENO);
         execve(program.c_str(), argv, envp.data());
         _exit(127);
     }
-    close(child_in);
+    if (child_in >= 0) close(child_in);
+    if (child_out != out_fd_) close(child_out);
 }
 
 Child::~Child() {
     if (pid_ > 0 && !status_) kill_and_reap(pid_, milliseconds(0));
+    // With the child gone its end of the pipe is closed, so the feeder's
+    // writes fail and it ends.
+    if (feeder_.joinable()) feeder_.join();
     close_input();
     if (out_fd_ >= 0) close(out_fd_);
     if (err_fd_ >= 0) close(err_fd_);
 }
 
 bool Child::write_input(const std::string& bytes) {
-    if (input_fd_ < 0) return false;
-    return write(input_fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return input_fd_ >= 0 && write_all(input_fd_, bytes.data(), bytes.size());
+}
+
+void Child::feed_input(std::string block, size_t times) {
+    if (input_fd_ < 0 || feeder_.joinable()) return;
+    feeder_ = std::thread([fd = std::exchange(input_fd_, -1), block = std::move(block), times] {
+        for (size_t i = 0; i < times && write_all(fd, block.data(), block.size()); ++i) {
+        }
+        close(fd);
+    });
 }
 
 void Child::close_input() {
@@ -258,6 +348,15 @@ double process_cpu_seconds(pid_t pid) {
     }
     if (utime < 0 || stime < 0) return -1;
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long process_resident_kb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with("VmRSS:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
 }
 
 // ---- XClient -------------------------------------------------------------
@@ -388,6 +487,56 @@ std::optional<Picture> XClient::grab(Window w) {
     return p;
 }
 
+std::optional<uint64_t> XClient::shown_hash(Window w) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    // Read from the root window: a window that reaches past the screen's
+    // edges cannot be read as a whole.
+    const Window root = DefaultRootWindow(dpy_);
+    XWindowAttributes screen;
+    int x = 0;
+    int y = 0;
+    Window child;
+    if (XGetWindowAttributes(dpy_, root, &screen) == 0 ||
+        XTranslateCoordinates(dpy_, w, root, 0, 0, &x, &y, &child) == 0) {
+        return std::nullopt;
+    }
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + attributes.width, screen.width);
+    const int bottom = std::min(y + attributes.height, screen.height);
+    if (left >= right || top >= bottom) return std::nullopt;
+    XImage* image = XGetImage(dpy_, root, left, top, static_cast<unsigned>(right - left),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    // FNV-1a over the pixel bytes of each row, leaving out any row padding.
+    uint64_t hash = 1469598103934665603ull;
+    const size_t row_bytes = static_cast<size_t>(image->width) * image->bits_per_pixel / 8;
+    for (int row = 0; row < image->height; ++row) {
+        const auto* p = reinterpret_cast<const unsigned char*>(image->data) +
+                        static_cast<size_t>(row) * image->bytes_per_line;
+        for (size_t i = 0; i < row_bytes; ++i) {
+            hash ^= p[i];
+            hash *= 1099511628211ull;
+        }
+    }
+    XDestroyImage(image);
+    return hash;
+}
+
+bool XClient::shown_changes(Window w, milliseconds timeout) {
+    std::optional<uint64_t> first = shown_hash(w);
+    return wait_until(
+        [&] {
+            const std::optional<uint64_t> now = shown_hash(w);
+            if (!first) first = now;
+            return first && now && *now != *first;
+        },
+        timeout, milliseconds(20));
+}
+
 void XClient::key(unsigned long keysym, bool down) {
     const KeyCode code = XKeysymToKeycode(dpy_, keysym);
     if (code == 0) return;
@@ -424,6 +573,34 @@ void XClient::type(const std::string& text) {
     }
 }
 
+void XClient::tap_burst(const std::vector<unsigned long>& keys, int count) {
+    if (keys.empty()) return;
+    for (int i = 0; i < count; ++i) {
+        const unsigned long keysym = keys[static_cast<size_t>(i) % keys.size()];
+        key(keysym, true);
+        key(keysym, false);
+    }
+    sync();
+}
+
+void XClient::hold(unsigned long keysym, milliseconds d) {
+    key(keysym, true);
+    sleep_for(d);
+    key(keysym, false);
+    sync();
+}
+
+void XClient::set_auto_repeat(milliseconds delay, milliseconds interval) {
+    XKeyboardControl control;
+    control.auto_repeat_mode = AutoRepeatModeOn;
+    XChangeKeyboardControl(dpy_, KBAutoRepeatMode, &control);
+    XkbSetAutoRepeatRate(dpy_, XkbUseCoreKbd, static_cast<unsigned>(delay.count()),
+                         static_cast<unsigned>(interval.count()));
+    sync();
+}
+
+void XClient::sync() { XSync(dpy_, False); }
+
 void XClient::close_window(Window w) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -434,6 +611,22 @@ void XClient::close_window(Window w) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy_, w, False, NoEventMask, &event);
     XSync(dpy_, False);
+}
+
+void XClient::resize(Window w, unsigned width, unsigned height) {
+    XResizeWindow(dpy_, w, width, height);
+    sync();
+}
+
+void XClient::hide(Window w) {
+    XIconifyWindow(dpy_, w, DefaultScreen(dpy_));
+    XUnmapWindow(dpy_, w);
+    sync();
+}
+
+void XClient::show(Window w) {
+    XMapRaised(dpy_, w);
+    sync();
 }
 
 }  // namespace e2e

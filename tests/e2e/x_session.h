@@ -1,7 +1,7 @@
 // Drives the real program in a private X server: an Xvfb of its own on a free
 // display, the program as a child process with chosen standard streams, and an
 // X client that finds the program's window, types on it through XTest, reads
-// its pixels and closes it the way a window manager does.
+// its pixels, and resizes, hides and closes it the way a window manager does.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "picture.h"
 
@@ -30,6 +32,8 @@ double seconds_since(Clock::time_point start);
 // CPU time of a whole process so far, all its threads, in seconds (from
 // /proc); -1 when it cannot be read. Threads that have ended are not counted.
 double process_cpu_seconds(pid_t pid);
+// Resident memory of a process in kB (VmRSS from /proc); -1 when it cannot be read.
+long process_resident_kb(pid_t pid);
 
 // An Xvfb on a display number of its own, stopped by the destructor. The
 // server picks the first free number itself (-displayfd), so any number of
@@ -59,10 +63,25 @@ class Child {
 public:
     enum class Input {
         kDevNull,  // the window keyboard is the console
-        kPipe,     // a pipe the test writes to (write_input, close_input)
+        kPipe,     // a pipe the test writes to (write_input, feed_input, close_input)
+        kClosed,   // no standard input at all
+        kFile,     // a regular file with Streams::file_bytes in it
+    };
+    enum class Output {
+        kFile,        // an anonymous file that output() reads
+        kClosedPipe,  // a pipe whose reader has already gone, as under "| head -c 1"
+    };
+    struct Streams {
+        // Not explicit: an Input alone describes the common cases.
+        Streams(Input in = Input::kDevNull) : input(in) {}
+        Input input;
+        // Input::kFile: `file_bytes` repeated up to `file_size` bytes (0: once).
+        std::string file_bytes;
+        size_t file_size = 0;
+        Output output = Output::kFile;
     };
     // `display` empty: the child gets no DISPLAY at all.
-    Child(const std::string& path, const std::string& display, Input input);
+    Child(const std::string& path, const std::string& display, const Streams& streams);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -72,6 +91,11 @@ public:
     Clock::time_point launched_at() const { return launched_at_; }
 
     bool write_input(const std::string& bytes);
+    // Writes `block` `times` times from a thread of its own, as fast as the
+    // child reads, then closes the pipe; write_input and close_input have
+    // nothing left to do afterwards. The writer stops early once the child
+    // has closed its end.
+    void feed_input(std::string block, size_t times);
     void close_input();
 
     std::string output() const;  // everything written to standard output so far
@@ -82,12 +106,14 @@ public:
     std::optional<int> wait_exit(milliseconds timeout);
     bool running();
     double cpu_seconds() const { return process_cpu_seconds(pid_); }
+    long resident_kb() const { return process_resident_kb(pid_); }
 
 private:
     pid_t pid_ = -1;
     int input_fd_ = -1;
     int out_fd_ = -1;
     int err_fd_ = -1;
+    std::thread feeder_;
     std::optional<int> status_;
     Clock::time_point launched_at_;
 };
@@ -114,15 +140,33 @@ public:
     // The window's picture reduced to 640 x 480: its size must be an integer
     // multiple of that. nullopt when it cannot be read (e.g. while unmapped).
     std::optional<Picture> grab(Window w);
+    // A hash of the window's pixels that are on the screen, whatever its size
+    // and position; nullopt when there are none (e.g. while unmapped).
+    std::optional<uint64_t> shown_hash(Window w);
+    // True when the shown pixels differ from those at the call within the
+    // timeout: the program is drawing.
+    bool shown_changes(Window w, milliseconds timeout);
 
     // Real key events through XTest, to whichever window has the focus.
     void tap(unsigned long keysym);
     void tap_with(unsigned long modifier, unsigned long keysym);
     // Types the characters of `text` (ASCII letters, digits, space, Enter as '\n').
     void type(const std::string& text);
+    // `count` taps cycling through `keys`, all sent at once with no pause.
+    void tap_burst(const std::vector<unsigned long>& keys, int count);
+    // Holds the key down for `d`: the server repeats it if auto-repeat is on.
+    void hold(unsigned long keysym, milliseconds d);
+    // Turns the server's key auto-repeat on: the first repeat after `delay`,
+    // then one every `interval`.
+    void set_auto_repeat(milliseconds delay, milliseconds interval);
+    void sync();
 
     // The WM_DELETE_WINDOW message a window manager sends for the close button.
     void close_window(Window w);
+    void resize(Window w, unsigned width, unsigned height);
+    // Iconifies and unmaps the window, as a window manager would (there is none).
+    void hide(Window w);
+    void show(Window w);
 
 private:
     void key(unsigned long keysym, bool down);

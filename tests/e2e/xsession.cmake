@@ -1,6 +1,6 @@
 # The X session harness (a private Xvfb, the program as a child, an XTest and
-# XGetImage client) shared by the end-to-end tests, the window benchmarks and
-# the screenshot tool.
+# XGetImage client) shared by the end-to-end and robustness tests, the window
+# benchmarks and the screenshot tool.
 include_guard(GLOBAL)
 find_package(X11 REQUIRED)
 find_package(ZLIB REQUIRED)

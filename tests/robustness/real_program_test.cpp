@@ -1,30 +1,26 @@
 // The real program in a private Xvfb, under floods of keys, window changes and
 // bad standard input: it must not crash or hang, must keep animating, must end
 // on Esc with status 0, and its resident memory must stay flat.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 // GoogleTest before the X headers, whose macros (None, Bool, ...) clash with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
-#include "x_harness.h"
+#include "session.h"
+#include "x_session.h"
 
 namespace {
 
-using xh::milliseconds;
+using e2e::Child;
+using e2e::milliseconds;
 
-constexpr milliseconds kStartTimeout{20000};
 constexpr milliseconds kDrawTimeout{5000};
 constexpr milliseconds kExitTimeout{10000};
 // Resident growth allowed across a check. The program's own state is fixed;
@@ -39,38 +35,45 @@ constexpr bool kJudgeResidentMemory = true;
 class RealProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(xvfb_.running()) << "Xvfb did not start";
-        client_ = std::make_unique<xh::Client>(xvfb_.display());
+        ASSERT_TRUE(xvfb_.running()) << "Xvfb did not start: " << xvfb_.error();
+        client_ = std::make_unique<e2e::XClient>(xvfb_.display());
         ASSERT_TRUE(client_->connected());
     }
 
-    // Starts the program and waits for its window.
-    void start(int stdin_fd, int stdout_fd = -1) {
-        program_ = std::make_unique<xh::Program>(KAVORT_PROGRAM, xvfb_.display(), stdin_fd, stdout_fd);
-        auto w = client_->find_window("KAVORT", kStartTimeout);
+    // Starts the program; its standard input can be fed before wait_window().
+    void launch(const Child::Streams& streams) {
+        program_ = std::make_unique<Child>(KAVORT_PROGRAM, xvfb_.display(), streams);
+        ASSERT_TRUE(program_->started()) << "cannot start " << KAVORT_PROGRAM;
+    }
+
+    // Waits for the program's window and gives it the focus.
+    void wait_window() {
+        auto w = client_->find_window(e2e::kWindowTitle, e2e::kStartTimeout);
         if (!w) {
             const auto status = program_->wait_exit(milliseconds(0));
             FAIL() << "no window; " << (status ? "exit status " + std::to_string(*status) : "still running")
-                   << "; stderr: " << program_->error_output();
+                   << "; stderr: " << program_->errors();
         }
         window_ = *w;
         client_->focus(window_);
     }
 
+    void start(const Child::Streams& streams) {
+        launch(streams);
+        if (!HasFatalFailure()) wait_window();
+    }
+
     // Starts with the window keyboard as the console and gets past the title screen.
     void start_animating() {
-        const int null_fd = open("/dev/null", O_RDONLY);
-        ASSERT_GE(null_fd, 0);
-        start(null_fd);
-        close(null_fd);
+        start(Child::Input::kDevNull);
         if (HasFatalFailure()) return;
         client_->tap(XK_Return);
-        ASSERT_TRUE(client_->picture_changes(window_, kDrawTimeout)) << "no animation after Enter";
+        ASSERT_TRUE(client_->shown_changes(window_, kDrawTimeout)) << "no animation after Enter";
     }
 
     void expect_animating(const char* when) {
-        EXPECT_TRUE(program_->running()) << when << "; stderr: " << program_->error_output();
-        EXPECT_TRUE(client_->picture_changes(window_, kDrawTimeout)) << "picture frozen " << when;
+        EXPECT_TRUE(program_->running()) << when << "; stderr: " << program_->errors();
+        EXPECT_TRUE(client_->shown_changes(window_, kDrawTimeout)) << "picture frozen " << when;
     }
 
     // Resident memory grew by no more than kFlatKb since `before_kb`.
@@ -91,7 +94,7 @@ protected:
         const long before_kb = program_->resident_kb();
         for (int i = 0; i < reads; ++i) {
             client_->tap(i % 2 ? XK_f : XK_space);
-            xh::sleep_for(milliseconds(30));
+            e2e::sleep_for(milliseconds(30));
         }
         expect_animating("after reads of standard input");
         expect_flat(before_kb, "across reads of standard input");
@@ -103,12 +106,12 @@ protected:
         client_->tap(XK_Escape);
         auto status = program_->wait_exit(kExitTimeout);
         ASSERT_TRUE(status.has_value()) << "still running 10 s after Esc";
-        EXPECT_EQ(*status, 0) << "stderr: " << program_->error_output();
+        EXPECT_EQ(*status, 0) << "stderr: " << program_->errors();
     }
 
-    xh::Xvfb xvfb_;
-    std::unique_ptr<xh::Client> client_;
-    std::unique_ptr<xh::Program> program_;
+    e2e::Xvfb xvfb_{1280, 1024};
+    std::unique_ptr<e2e::XClient> client_;
+    std::unique_ptr<Child> program_;
     Window window_ = 0;
 };
 
@@ -142,9 +145,8 @@ TEST_F(RealProgram, TenThousandKeystrokesAtOnce) {
     for (const auto& flood : floods) {
         SCOPED_TRACE(flood.name);
         const long rss_before = program_->resident_kb();
-        for (int i = 0; i < 10000; ++i) client_->tap(flood.keys[i % flood.keys.size()]);
-        client_->sync();
-        xh::sleep_for(milliseconds(500));
+        client_->tap_burst(flood.keys, 10000);
+        e2e::sleep_for(milliseconds(500));
         client_->tap(XK_Return);
         expect_animating("after 10,000 keystrokes");
         if (flood.judge_memory) expect_flat(rss_before, "across 10,000 keystrokes");
@@ -157,15 +159,10 @@ TEST_F(RealProgram, KeysHeldDownRepeat) {
     if (HasFatalFailure()) return;
     // The server repeats a held key after 100 ms, 100 times a second (Xvfb
     // does so for XTest keys too: about 90 repeats in a second of holding).
-    XKeyboardControl repeat;
-    repeat.auto_repeat_mode = AutoRepeatModeOn;
-    XChangeKeyboardControl(client_->display(), KBAutoRepeatMode, &repeat);
-    XkbSetAutoRepeatRate(client_->display(), XkbUseCoreKbd, 100, 10);
+    client_->set_auto_repeat(milliseconds(100), milliseconds(10));
 
     for (unsigned long key : {XK_c, XK_5, XK_Up, XK_h}) {
-        client_->key_down(key);
-        xh::sleep_for(milliseconds(1000));
-        client_->key_up(key);
+        client_->hold(key, milliseconds(1000));
         expect_animating("after a key was held down");
     }
     expect_esc_ends();
@@ -180,14 +177,14 @@ TEST_F(RealProgram, WindowResizedHiddenRestoredAndFullscreen) {
     } sizes[] = {{320, 240}, {1000, 300}, {300, 1000}, {2600, 2000}, {1, 1}, {641, 481}};
     for (auto s : sizes) {
         client_->resize(window_, s.width, s.height);
-        xh::sleep_for(milliseconds(200));
+        e2e::sleep_for(milliseconds(200));
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
         EXPECT_TRUE(program_->running()) << "after a resize";
         if (s.width > 8) expect_animating("after a resize");
     }
 
     client_->hide(window_);
-    xh::sleep_for(milliseconds(1500));
+    e2e::sleep_for(milliseconds(1500));
     EXPECT_TRUE(program_->running()) << "while hidden";
     client_->show(window_);
     client_->focus(window_);
@@ -195,7 +192,7 @@ TEST_F(RealProgram, WindowResizedHiddenRestoredAndFullscreen) {
 
     for (int toggle = 0; toggle < 4; ++toggle) {
         client_->tap_with(XK_Alt_L, XK_Return);
-        xh::sleep_for(milliseconds(300));
+        e2e::sleep_for(milliseconds(300));
         client_->focus(window_);
         expect_animating("after Alt+Enter");
     }
@@ -206,13 +203,13 @@ TEST_F(RealProgram, ResidentMemoryFlatOverAMinute) {
     if (!kJudgeResidentMemory) GTEST_SKIP() << "resident memory is the sanitizer's in this build";
     start_animating();
     if (HasFatalFailure()) return;
-    xh::sleep_for(milliseconds(5000));  // past start-up and the first presents
+    e2e::sleep_for(milliseconds(5000));  // past start-up and the first presents
     const long start_kb = program_->resident_kb();
     long peak_kb = start_kb;
     for (int second = 0; second < 60; second += 5) {
-        xh::sleep_for(milliseconds(5000));
+        e2e::sleep_for(milliseconds(5000));
         peak_kb = std::max(peak_kb, program_->resident_kb());
-        ASSERT_TRUE(program_->running()) << program_->error_output();
+        ASSERT_TRUE(program_->running()) << program_->errors();
     }
     std::printf("resident memory over a minute: %ld kB at start, peak %ld kB\n", start_kb, peak_kb);
     EXPECT_GT(start_kb, 0);
@@ -226,31 +223,19 @@ TEST_F(RealProgram, ResidentMemoryFlatOverAMinute) {
 // ---- standard input ------------------------------------------------------------
 
 TEST_F(RealProgram, HundredMegabyteLineWithoutNewlineFromAPipe) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    // The writer pushes 100 MB with no newline as fast as the program reads.
-    const pid_t writer = fork();
-    if (writer == 0) {
-        close(fds[0]);
-        const std::string block(1 << 16, 'w');
-        for (int i = 0; i < 1600; ++i) {
-            if (write(fds[1], block.data(), block.size()) < 0) break;
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    start(fds[0]);
-    close(fds[0]);
+    launch(Child::Input::kPipe);
+    if (HasFatalFailure()) return;
+    // A writer of its own pushes 100 MB with no newline as fast as the program reads.
+    program_->feed_input(std::string(1 << 16, 'w'), 1600);
+    wait_window();
     if (!HasFatalFailure()) reads_from_input(40);
-    kill(writer, SIGKILL);
-    waitpid(writer, nullptr, 0);
 }
 
 TEST_F(RealProgram, HundredMegabyteFileWithoutNewline) {
-    const int fd = xh::temp_file_of_size(100u << 20, 'w');
-    ASSERT_GE(fd, 0);
-    start(fd);
-    close(fd);
+    Child::Streams file(Child::Input::kFile);
+    file.file_bytes = std::string(1 << 20, 'w');
+    file.file_size = 100u << 20;
+    start(file);
     if (!HasFatalFailure()) reads_from_input(40);
 }
 
@@ -259,36 +244,28 @@ TEST_F(RealProgram, BinaryBytesAndNuls) {
     std::mt19937 gen(7);
     for (int i = 0; i < 1 << 16; ++i) bytes += static_cast<char>(gen() & 0xff);
     bytes += std::string(4096, '\0') + std::string(4096, '\xff') + "\r\n\x1a\x04\x1b";
-    const int fd = xh::temp_file_with(bytes);
-    ASSERT_GE(fd, 0);
-    start(fd);
-    close(fd);
+    Child::Streams file(Child::Input::kFile);
+    file.file_bytes = bytes;
+    start(file);
     if (!HasFatalFailure()) reads_from_input(60);
 }
 
 TEST_F(RealProgram, PipeClosedAfterAFewBytes) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], "ab", 2), 2);
-    close(fds[1]);
-    start(fds[0]);
-    close(fds[0]);
+    launch(Child::Input::kPipe);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(program_->write_input("ab"));
+    program_->close_input();
+    wait_window();
     if (!HasFatalFailure()) reads_from_input(20);  // most of them at end of input
 }
 
 TEST_F(RealProgram, PipeClosedWhileTheTitleWaits) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    start(fds[0]);
-    close(fds[0]);
-    if (HasFatalFailure()) {
-        close(fds[1]);
-        return;
-    }
+    start(Child::Input::kPipe);
+    if (HasFatalFailure()) return;
     // Nothing written yet: the title screen waits for input.
-    xh::sleep_for(milliseconds(500));
-    EXPECT_FALSE(client_->picture_changes(window_, milliseconds(1000))) << "title screen did not wait";
-    close(fds[1]);
+    e2e::sleep_for(milliseconds(500));
+    EXPECT_FALSE(client_->shown_changes(window_, milliseconds(1000))) << "title screen did not wait";
+    program_->close_input();
     // End of input ends the wait, and every later read returns at once.
     reads_from_input(20);
 }
@@ -296,10 +273,10 @@ TEST_F(RealProgram, PipeClosedWhileTheTitleWaits) {
 TEST_F(RealProgram, StandardInputClosed) {
     // With no standard input at all the window keyboard is the console; the
     // first descriptor the program opens must not be mistaken for input.
-    start(-1);
+    start(Child::Input::kClosed);
     if (HasFatalFailure()) return;
-    xh::sleep_for(milliseconds(500));
-    EXPECT_FALSE(client_->picture_changes(window_, milliseconds(1000))) << "title screen did not wait";
+    e2e::sleep_for(milliseconds(500));
+    EXPECT_FALSE(client_->shown_changes(window_, milliseconds(1000))) << "title screen did not wait";
     client_->tap(XK_Return);
     expect_animating("after Enter");
     expect_esc_ends();
@@ -309,19 +286,14 @@ TEST_F(RealProgram, StandardOutputClosedByItsReader) {
     // As in "kavort | head -c 1": the title's text goes to a pipe that nobody
     // reads any more. The text still shows on the screen, and the program
     // still ends with status 0.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    close(fds[0]);
-    const int null_fd = open("/dev/null", O_RDONLY);
-    ASSERT_GE(null_fd, 0);
-    start(null_fd, fds[1]);
-    close(null_fd);
-    close(fds[1]);
+    Child::Streams closed_output(Child::Input::kDevNull);
+    closed_output.output = Child::Output::kClosedPipe;
+    start(closed_output);
     if (HasFatalFailure()) return;
     client_->tap(XK_Return);
     expect_animating("with standard output closed");
     client_->tap(XK_space);  // the title again: more text for the closed pipe
-    xh::sleep_for(milliseconds(300));
+    e2e::sleep_for(milliseconds(300));
     client_->tap(XK_Return);
     expect_animating("after the title was shown again");
     expect_esc_ends();

@@ -27,6 +27,7 @@ void screen_reset(Screen& s) {
     s.color = 0;
     s.pos_x = s.pos_y = 0;
     s.text_column = s.text_row = 0;
+    screen_mark_all(s);
     ++s.changes;
 }
 
@@ -44,8 +45,8 @@ void screen_move_to(Screen& s, int16_t x, int16_t y) {
 }
 
 void screen_line_to(Screen& s, int16_t x, int16_t y) {
-    raster_line(s.pixels, int32_t{s.pos_x} + s.origin_x, int32_t{s.pos_y} + s.origin_y, int32_t{x} + s.origin_x,
-                int32_t{y} + s.origin_y, static_cast<uint8_t>(s.color & 15));
+    raster_line(s.pixels, s.changed_segments, int32_t{s.pos_x} + s.origin_x, int32_t{s.pos_y} + s.origin_y,
+                int32_t{x} + s.origin_x, int32_t{y} + s.origin_y, static_cast<uint8_t>(s.color & 15));
     s.pos_x = x;
     s.pos_y = y;
     ++s.changes;
@@ -54,6 +55,7 @@ void screen_line_to(Screen& s, int16_t x, int16_t y) {
 void screen_clear(Screen& s) {
     std::memset(s.pixels, 0, sizeof s.pixels);
     s.text_column = s.text_row = 0;
+    screen_mark_all(s);
     ++s.changes;
 }
 
@@ -81,5 +83,11 @@ void screen_to_rgb888(const Screen& s, uint32_t* dst, int dst_pitch) {
         for (int x = 0; x < kScreenWidth; ++x) row[x] = lut[src[x] & 15];
     }
 }
+
+void screen_mark_all(Screen& s) {
+    for (uint16_t& row : s.changed_segments) row = kAllSegments;
+}
+
+void screen_forget_changes(Screen& s) { std::memset(s.changed_segments, 0, sizeof s.changed_segments); }
 
 }  // namespace core

@@ -14,13 +14,16 @@ namespace {
 constexpr int kCellWidth = kScreenWidth / kTextColumns;
 constexpr int kCellHeight = kScreenHeight / kTextRows;
 static_assert(kCellWidth == 8 && kCellHeight == 16, "the font is 8 x 16");
+static_assert(kSegmentWidth % kCellWidth == 0, "a cell lies in one segment");
 
 constexpr uint8_t kBlankGlyph[kCellHeight] = {};
 
 void draw_cell(Screen& s, const uint8_t* glyph) {
     const int x0 = s.text_column * kCellWidth;
     const int y0 = s.text_row * kCellHeight;
+    const uint16_t segment = segment_bit(x0);
     for (int r = 0; r < kCellHeight; ++r) {
+        s.changed_segments[y0 + r] |= segment;
         const unsigned bits = glyph[r];
         uint8_t* row = &s.pixels[y0 + r][x0];
         for (int i = 0; i < kCellWidth; ++i) row[i] = (bits >> (7 - i)) & 1 ? kTextColor : 0;
@@ -32,6 +35,7 @@ void scroll_up(Screen& s) {
     constexpr int kKeptRows = kScreenHeight - kCellHeight;
     std::memmove(s.pixels[0], s.pixels[kCellHeight], sizeof s.pixels[0] * kKeptRows);
     std::memset(s.pixels[kKeptRows], 0, sizeof s.pixels[0] * kCellHeight);
+    screen_mark_all(s);
 }
 
 void new_line(Screen& s) {

@@ -260,4 +260,54 @@ TEST(Raster, ExtremeCoordinatesAreClippedWithoutMovingPixels) {
     EXPECT_EQ(set_pixels(g->pixels).size(), size_t(kScreenHeight));
 }
 
+TEST(Raster, MarkingVariantSetsTheSamePixelsAndMarksTheirSegments) {
+    auto plain = make_guarded();
+    auto marked = make_guarded();
+    // The marks between guards too, so a mark outside the rows shows.
+    struct GuardedMasks {
+        uint16_t before[64];
+        uint16_t rows[kScreenHeight];
+        uint16_t after[64];
+    } masks;
+    constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int32_t> any32(kMin32, kMax32);
+    for (int i = 0; i < 600; ++i) {
+        Segment s = i % 3 == 0   ? random_segment(rng, -20, 660, -20, 500)
+                    : i % 3 == 1 ? random_segment(rng, -5000, 5000, -5000, 5000)
+                                 : Segment{any32(rng), any32(rng), any32(rng), any32(rng)};
+        SCOPED_TRACE(testing::Message() << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1);
+        std::memset(plain->pixels, 0, sizeof plain->pixels);
+        core_test::fill_unwritable(marked->pixels);
+        std::fill(std::begin(masks.before), std::end(masks.before), 0xAAAA);
+        std::fill(std::begin(masks.after), std::end(masks.after), 0xAAAA);
+        // Earlier marks stay: every third row already has its last segment marked.
+        for (int y = 0; y < kScreenHeight; ++y) masks.rows[y] = y % 3 ? 0 : 0x200;
+
+        raster_line(plain->pixels, s.x0, s.y0, s.x1, s.y1, 6);
+        raster_line(marked->pixels, masks.rows, s.x0, s.y0, s.x1, s.y1, 6);
+        // Row by row and segment by segment with memcmp, to stay quick under sanitizers.
+        static const uint8_t zero[core::kSegmentWidth] = {};
+        for (int y = 0; y < kScreenHeight; ++y) {
+            uint8_t expected[kScreenWidth];
+            std::memset(expected, 0x40 + y % 13, sizeof expected);
+            uint16_t want = y % 3 ? 0 : 0x200;
+            for (int seg = 0; seg < core::kSegments; ++seg) {
+                const int left = seg * core::kSegmentWidth;
+                if (std::memcmp(plain->pixels[y] + left, zero, sizeof zero) == 0) continue;
+                want |= uint16_t(1u << seg);
+                for (int x = left; x < left + core::kSegmentWidth; ++x)
+                    if (plain->pixels[y][x] != 0) expected[x] = 6;
+            }
+            ASSERT_EQ(std::memcmp(marked->pixels[y], expected, sizeof expected), 0) << "row " << y;
+            ASSERT_EQ(masks.rows[y], want) << "row " << y;
+        }
+        ASSERT_TRUE(std::all_of(std::begin(masks.before), std::end(masks.before), [](uint16_t m) { return m == 0xAAAA; }));
+        ASSERT_TRUE(std::all_of(std::begin(masks.after), std::end(masks.after), [](uint16_t m) { return m == 0xAAAA; }));
+    }
+    EXPECT_TRUE(guards_intact(*plain));
+    EXPECT_TRUE(guards_intact(*marked));
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "screen_fixture.h"
@@ -15,6 +17,7 @@ using core::kScreenWidth;
 using core_test::all_pixels_zero;
 using core_test::make_screen;
 using core_test::rgb;
+using core_test::SegmentMasks;
 
 struct Kept {
     int16_t origin_x, origin_y, color, pos_x, pos_y;
@@ -170,6 +173,114 @@ TEST(Screen, EveryCallThatMayChangeThePictureCountsAChange) {
         c.call(*s);
         EXPECT_EQ(s->changes != 100, c.changes) << c.name;
     }
+}
+
+// Rows top..bottom have mask; rows in no band have none.
+struct Band {
+    int top, bottom;
+    uint16_t mask;
+};
+
+// The rows where two mask sets differ, for a readable failure.
+std::string mask_differences(const SegmentMasks& got, const SegmentMasks& want) {
+    std::string out;
+    int shown = 0;
+    for (int y = 0; y < kScreenHeight && shown < 6; ++y) {
+        if (got[y] == want[y]) continue;
+        out += " row " + std::to_string(y) + ": " + std::to_string(got[y]) + " not " + std::to_string(want[y]);
+        ++shown;
+    }
+    return out;
+}
+
+TEST(Screen, EveryWriteMarksTheSegmentsItWroteAndNoOthers) {
+    using Call = std::function<void(core::Screen&)>;
+    auto line = [](int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+        return [=](core::Screen& s) {
+            core::screen_move_to(s, x0, y0);
+            core::screen_line_to(s, x1, y1);
+        };
+    };
+    auto at_cell = [](int16_t column, int16_t row, Call then) {
+        return [=](core::Screen& s) {
+            s.text_column = column;
+            s.text_row = row;
+            then(s);
+        };
+    };
+    auto text = [](const char* bytes) {
+        return [=](core::Screen& s) { core::screen_draw_text(s, bytes, std::strlen(bytes)); };
+    };
+    const Call erase = [](core::Screen& s) { core::screen_erase_char(s); };
+    constexpr uint16_t kAll = core::kAllSegments;
+    struct Case {
+        const char* name;
+        Call call;
+        std::vector<Band> bands;
+    };
+    const Case cases[] = {
+        {"line across a segment boundary", line(60, 5, 70, 5), {{5, 5, 0x003}}},
+        {"vertical line", line(100, 10, 100, 20), {{10, 20, 0x002}}},
+        {"line clipped at both sides", line(-50, 30, 700, 30), {{30, 30, kAll}}},
+        {"line off the screen", line(-10, -10, -1, -20), {}},
+        {"diagonal",
+         line(0, 0, 479, 479),
+         {{0, 63, 0x001}, {64, 127, 0x002}, {128, 191, 0x004}, {192, 255, 0x008},
+          {256, 319, 0x010}, {320, 383, 0x020}, {384, 447, 0x040}, {448, 479, 0x080}}},
+        {"two lines in one row keep both marks",
+         [&](core::Screen& s) {
+             line(0, 7, 10, 7)(s);
+             line(600, 7, 610, 7)(s);
+         },
+         {{7, 7, 0x201}}},
+        {"point at the logical origin",
+         [&](core::Screen& s) {
+             core::screen_set_origin(s, 320, 240);
+             line(0, 0, 0, 0)(s);
+         },
+         {{240, 240, 0x020}}},
+        {"clear", [](core::Screen& s) { core::screen_clear(s); }, {{0, 479, kAll}}},
+        {"reset", [](core::Screen& s) { core::screen_reset(s); }, {{0, 479, kAll}}},
+        {"text at the top left", text("ab"), {{0, 15, 0x001}}},
+        {"text wrapping after the last column", at_cell(79, 2, text("x")), {{32, 47, 0x200}}},
+        {"text wrapping on the last row scrolls", at_cell(79, 29, text("x")), {{0, 479, kAll}}},
+        {"new line on the last row scrolls", at_cell(3, 29, text("\n")), {{0, 479, kAll}}},
+        {"control bytes", text("\t\x01\x7f"), {}},
+        {"erase in a row", at_cell(9, 1, erase), {{16, 31, 0x002}}},
+        {"erase back into the row above", at_cell(0, 2, erase), {{16, 31, 0x200}}},
+        {"erase at the top left", erase, {}},
+        {"remap", [](core::Screen& s) { core::screen_remap(s, 3, rgb(1, 2, 3)); }, {}},
+        {"color, position and origin",
+         [](core::Screen& s) {
+             core::screen_set_color(s, 5);
+             core::screen_move_to(s, 1, 1);
+             core::screen_set_origin(s, 2, 2);
+         },
+         {}},
+    };
+    auto s = make_screen();
+    auto before = make_screen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::screen_reset(*s);
+        core_test::fill_unwritable(s->pixels);
+        core::screen_forget_changes(*s);
+        std::memcpy(before->pixels, s->pixels, sizeof s->pixels);
+        core::screen_set_color(*s, 9);
+        c.call(*s);
+
+        SegmentMasks want{};
+        for (const Band& b : c.bands)
+            for (int y = b.top; y <= b.bottom; ++y) want[y] = b.mask;
+        const SegmentMasks got = core_test::marks_of(*s);
+        EXPECT_EQ(got, want) << mask_differences(got, want);
+        // Every written pixel differs from the fixture's, so this is exactly the
+        // segments the call wrote.
+        const SegmentMasks written = core_test::differing_segments(before->pixels, s->pixels);
+        EXPECT_EQ(got, written) << mask_differences(got, written);
+    }
+    core::screen_forget_changes(*s);
+    EXPECT_EQ(core_test::marks_of(*s), SegmentMasks{});
 }
 
 }  // namespace

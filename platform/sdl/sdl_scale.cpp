@@ -1,11 +1,12 @@
 // Nearest-neighbour integer scaling straight into the output. In each screen
-// row the span of segments whose hash changed goes through the palette into
-// the first output row of its blocks and is copied down to the others. An
-// animation that changes a few lines a frame then writes a small part of a
-// large window and reads nothing of it.
+// row every run of segments the screen marked as changed goes through the
+// palette into the first output row of its blocks and is copied down to the
+// others. An animation that changes a few lines a frame then writes a small
+// part of a large window and reads nothing of it.
 #include "sdl_scale.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,17 +35,6 @@ Placement place_picture(int output_width, int output_height) {
 
 namespace {
 
-uint64_t segment_hash(const uint8_t* pixels) {
-    uint64_t h = 0;
-    for (int i = 0; i < kSegmentWidth; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, pixels + i, sizeof word);
-        h = (h ^ word) * 0x9E3779B97F4A7C15u;
-        h ^= h >> 29;
-    }
-    return h;
-}
-
 // Scale 0 stands for any scale, passed at run time; the common ones are
 // template arguments so that the compiler unrolls the inner loop.
 template <int Scale>
@@ -59,27 +49,27 @@ void widen(const uint8_t* src, const uint32_t* colors, uint32_t* row, int first,
 }
 
 template <int Scale>
-Box refresh(const core::Screen& s, Shown& shown, uint32_t* dst, ptrdiff_t pitch, int scale,
-            bool full) {
+Box refresh(core::Screen& s, const Shown& shown, uint32_t* dst, ptrdiff_t pitch, int scale) {
+    using core::kSegmentWidth;
     Box box{core::kScreenWidth, core::kScreenHeight, -1, -1};
     for (int y = 0; y < core::kScreenHeight; ++y) {
-        int first = kSegments, last = -1;
-        for (int seg = 0; seg < kSegments; ++seg) {
-            const uint64_t h = segment_hash(s.pixels[y] + seg * kSegmentWidth);
-            if (!full && h == shown.segment_hash[y][seg]) continue;
-            shown.segment_hash[y][seg] = h;
-            first = std::min(first, seg);
-            last = seg;
-        }
-        if (last < 0) continue;
-        const int left = first * kSegmentWidth, right = last * kSegmentWidth + kSegmentWidth - 1;
+        unsigned marks = s.changed_segments[y];
+        if (marks == 0) continue;
+        s.changed_segments[y] = 0;
         uint32_t* row = dst + y * scale * pitch;
-        widen<Scale>(s.pixels[y], shown.colors, row, left, right, scale);
-        const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(right - left + 1) * scale;
-        uint32_t* written = row + left * scale;
-        for (int k = 1; k < scale; ++k) std::memcpy(written + k * pitch, written, bytes);
-        box.left = std::min(box.left, left);
-        box.right = std::max(box.right, right);
+        while (marks != 0) {
+            // The next run of marked segments, first..last.
+            const int first = std::countr_zero(marks);
+            const int last = first + std::countr_one(marks >> first) - 1;
+            marks &= ~0u << (last + 1);
+            const int left = first * kSegmentWidth, right = last * kSegmentWidth + kSegmentWidth - 1;
+            widen<Scale>(s.pixels[y], shown.colors, row, left, right, scale);
+            const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(right - left + 1) * scale;
+            uint32_t* written = row + left * scale;
+            for (int k = 1; k < scale; ++k) std::memcpy(written + k * pitch, written, bytes);
+            box.left = std::min(box.left, left);
+            box.right = std::max(box.right, right);
+        }
         box.top = std::min(box.top, y);
         box.bottom = y;
     }
@@ -88,8 +78,7 @@ Box refresh(const core::Screen& s, Shown& shown, uint32_t* dst, ptrdiff_t pitch,
 
 }  // namespace
 
-Box screen_to_rgb888_scaled(const core::Screen& s, Shown& shown, uint32_t* dst, int dst_pitch,
-                            int scale) {
+Box screen_to_rgb888_scaled(core::Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale) {
     bool full = !shown.valid;
     for (int i = 0; i < 16; ++i) {
         const uint32_t color = core::palette_to_rgb888(s.palette[i]);
@@ -97,12 +86,13 @@ Box screen_to_rgb888_scaled(const core::Screen& s, Shown& shown, uint32_t* dst, 
         shown.colors[i] = color;
     }
     shown.valid = true;
+    if (full) core::screen_mark_all(s);
     switch (scale) {
-        case 1: return refresh<1>(s, shown, dst, dst_pitch, 1, full);
-        case 2: return refresh<2>(s, shown, dst, dst_pitch, 2, full);
-        case 3: return refresh<3>(s, shown, dst, dst_pitch, 3, full);
-        case 4: return refresh<4>(s, shown, dst, dst_pitch, 4, full);
-        default: return refresh<0>(s, shown, dst, dst_pitch, scale, full);
+        case 1: return refresh<1>(s, shown, dst, dst_pitch, 1);
+        case 2: return refresh<2>(s, shown, dst, dst_pitch, 2);
+        case 3: return refresh<3>(s, shown, dst, dst_pitch, 3);
+        case 4: return refresh<4>(s, shown, dst, dst_pitch, 4);
+        default: return refresh<0>(s, shown, dst, dst_pitch, scale);
     }
 }
 

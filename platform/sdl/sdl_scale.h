@@ -15,13 +15,9 @@ struct Placement {
 
 Placement place_picture(int output_width, int output_height);
 
-inline constexpr int kSegmentWidth = 64;
-inline constexpr int kSegments = core::kScreenWidth / kSegmentWidth;
-
-// What an output shows, kept small: a hash of the color indexes of each
-// 64-pixel segment of each row, and the colors they were shown in.
+// What an output shows, beyond what the screen's change marks tell: the
+// colors it was last written in, and whether it shows a known picture at all.
 struct Shown {
-    uint64_t segment_hash[core::kScreenHeight][kSegments];
     uint32_t colors[16];
     bool valid;  // false: the output shows nothing known, so all of it is written
 };
@@ -32,11 +28,10 @@ struct Box {
 };
 
 // Makes dst (the picture's top-left output pixel; dst_pitch in pixels) show
-// the screen through its palette, each screen pixel a scale x scale block,
-// writing only the segments that changed since shown was last brought up to
-// date (all of them when it is not valid or the palette changed). Returns the
+// the screen through its palette, each screen pixel a scale x scale block.
+// Writes only the segments marked in s.changed_segments (all of them when
+// shown is not valid or the palette changed) and clears the marks. Returns the
 // box of screen pixels whose blocks were written.
-Box screen_to_rgb888_scaled(const core::Screen& s, Shown& shown, uint32_t* dst, int dst_pitch,
-                            int scale);
+Box screen_to_rgb888_scaled(core::Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale);
 
 }  // namespace sdl_backend

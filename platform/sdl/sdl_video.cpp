@@ -29,7 +29,7 @@ SDL_Texture* g_texture = nullptr;
 uint32_t g_staging[core::kScreenHeight][core::kScreenWidth];
 SDL_Surface* g_staging_surface = nullptr;
 SDL_Surface* g_surface = nullptr;  // the window surface of the last present
-Shown g_shown{};                   // what it shows
+Shown g_shown{};                   // the colors it shows the screen in
 
 uint32_t g_shown_changes = 0;  // g_screen.changes at the last present
 bool g_redraw = false;         // the window lost its contents
@@ -150,6 +150,7 @@ void present_with_renderer() {
     if (SDL_LockTexture(g_texture, nullptr, &pixels, &pitch) != 0) return;
     core::screen_to_rgb888(g_screen, static_cast<uint32_t*>(pixels),
                            pitch / static_cast<int>(sizeof(uint32_t)));
+    core::screen_forget_changes(g_screen);
     SDL_UnlockTexture(g_texture);
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_renderer);
@@ -184,6 +185,7 @@ void present_to_surface() {
     } else {
         g_shown.valid = false;
         core::screen_to_rgb888(g_screen, &g_staging[0][0], core::kScreenWidth);
+        core::screen_forget_changes(g_screen);
         SDL_BlitScaled(g_staging_surface, nullptr, surface, &rect);
     }
     if (whole) {

@@ -1,7 +1,9 @@
 // Placing the picture in an output of any size and scaling it into a window
 // surface of any pitch.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,21 @@ uint8_t pattern(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 3 + x /
 constexpr uint32_t kGuard = 0xDEADBEEF;
 constexpr int kMargin = 3;
 
+using Masks = std::array<uint16_t, core::kScreenHeight>;
+constexpr uint16_t kAll = core::kAllSegments;
+
+Masks all_segments() {
+    Masks m;
+    m.fill(kAll);
+    return m;
+}
+
+Masks marks_of(const core::Screen& s) {
+    Masks m;
+    std::copy(std::begin(s.changed_segments), std::end(s.changed_segments), m.begin());
+    return m;
+}
+
 // An output surface wider and taller than the scaled picture, filled with a
 // guard value, with the picture placed kMargin pixels in from the top left.
 struct Output {
@@ -65,31 +82,46 @@ struct Output {
 
     uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * pitch + x]; }
     uint32_t* picture() { return &at(kMargin, kMargin); }
-    sdl_backend::Box refresh(const core::Screen& s) {
+    void fill_guard() { std::fill(pixels.begin(), pixels.end(), kGuard); }
+    sdl_backend::Box refresh(core::Screen& s) {
         return sdl_backend::screen_to_rgb888_scaled(s, shown, picture(), pitch, scale);
     }
 
-    // Every pixel of the picture shows the palette color of its screen pixel and
-    // every pixel around it still holds the guard. Stops after a few mismatches.
-    void expect_shows(const core::Screen& s) {
-        int wrong = 0;
+    // Every block of a segment in written shows the palette color of its screen
+    // pixel; every other pixel, inside the picture or around it, still holds
+    // the guard. Compares whole rows, and reports a few pixels of the first
+    // rows that differ.
+    void expect_shows(const core::Screen& s, const Masks& written = all_segments()) {
+        std::vector<uint32_t> want(static_cast<size_t>(pitch));
+        int wrong = 0, built = -2;  // the screen row want was built for; -1 outside the picture
         for (int y = 0; y < rows && wrong < 5; ++y) {
+            const int py = (y - kMargin) / scale;
+            const bool picture_row = y >= kMargin && py < core::kScreenHeight;
+            const int row_key = picture_row ? py : -1;
+            for (int x = 0; x < pitch && row_key != built; ++x) {
+                const int px = (x - kMargin) / scale;
+                const bool inside = picture_row && x >= kMargin && px < core::kScreenWidth;
+                want[x] = inside && (written[py] & core::segment_bit(px)) != 0
+                              ? core::palette_to_rgb888(s.palette[s.pixels[py][px]])
+                              : kGuard;
+            }
+            built = row_key;
+            if (std::memcmp(&at(0, y), want.data(), want.size() * sizeof want[0]) == 0) continue;
             for (int x = 0; x < pitch && wrong < 5; ++x) {
-                const int px = x - kMargin, py = y - kMargin;
-                const bool inside = px >= 0 && py >= 0 && px < core::kScreenWidth * scale &&
-                                    py < core::kScreenHeight * scale;
-                const uint32_t want =
-                    inside ? core::palette_to_rgb888(s.palette[s.pixels[py / scale][px / scale]])
-                           : kGuard;
-                if (at(x, y) != want) {
-                    ++wrong;
-                    ADD_FAILURE() << "at (" << x << ", " << y << "): " << std::hex << at(x, y)
-                                  << " != " << want;
-                }
+                if (at(x, y) == want[x]) continue;
+                ++wrong;
+                ADD_FAILURE() << "at (" << x << ", " << y << "): " << std::hex << at(x, y) << " != " << want[x];
             }
         }
     }
 };
+
+void expect_box(const sdl_backend::Box& box, const sdl_backend::Box& want) {
+    EXPECT_EQ(box.left, want.left);
+    EXPECT_EQ(box.top, want.top);
+    EXPECT_EQ(box.right, want.right);
+    EXPECT_EQ(box.bottom, want.bottom);
+}
 
 class ScreenToRgb888Scaled : public testing::TestWithParam<int> {
 protected:
@@ -108,54 +140,91 @@ core::Screen ScreenToRgb888Scaled::screen;
 // Scales 1 to 4 are unrolled, 5 takes the general path.
 INSTANTIATE_TEST_SUITE_P(Scales, ScreenToRgb888Scaled, testing::Values(1, 2, 3, 4, 5));
 
-TEST_P(ScreenToRgb888Scaled, FullWriteMakesEachPixelABlockAndTouchesNothingElse) {
+TEST_P(ScreenToRgb888Scaled, FirstWriteMakesEachPixelABlockAndTouchesNothingElse) {
     Output out(GetParam());
+    core::screen_forget_changes(screen);  // an output not yet written is written whole anyway
     const sdl_backend::Box box = out.refresh(screen);
     out.expect_shows(screen);
-    EXPECT_EQ(box.left, 0);
-    EXPECT_EQ(box.top, 0);
-    EXPECT_EQ(box.right, core::kScreenWidth - 1);
-    EXPECT_EQ(box.bottom, core::kScreenHeight - 1);
+    expect_box(box, {0, 0, core::kScreenWidth - 1, core::kScreenHeight - 1});
+    EXPECT_EQ(marks_of(screen), Masks{});
 }
 
-TEST_P(ScreenToRgb888Scaled, LaterWritesRewriteTheChangedSegmentsOnly) {
-    const int scale = GetParam();
-    Output out(scale);
+TEST_P(ScreenToRgb888Scaled, LaterWritesCoverExactlyTheMarkedSegmentsAndClearTheirMarks) {
+    struct Mark {
+        int row;
+        uint16_t segments;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Mark> marks;
+        sdl_backend::Box box;
+    };
+    const Case cases[] = {
+        {"nothing marked", {}, {core::kScreenWidth, core::kScreenHeight, -1, -1}},
+        {"both ends of a row, runs and a whole row",
+         {{17, 0x201}, {200, 0x030}, {201, 0x16D}, {479, kAll}},
+         {0, 17, 639, 479}},
+        {"inside the picture", {{100, 0x004}, {150, 0x028}}, {128, 100, 383, 150}},
+        {"top left corner", {{0, 0x001}}, {0, 0, 63, 0}},
+    };
+    Output out(GetParam());
     out.refresh(screen);
-
-    const sdl_backend::Box none = out.refresh(screen);
-    EXPECT_LT(none.right, none.left) << "nothing changed, yet something was written";
-
-    // Changed pixels at both ends of a row and in a row of their own.
-    const int changed[][2] = {{0, 17}, {639, 17}, {300, 200}, {301, 200}, {5, 479}};
-    for (const auto& p : changed) {
-        uint8_t& pixel = screen.pixels[p[1]][p[0]];
-        pixel = static_cast<uint8_t>((pixel + 1) & 15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.fill_guard();
+        Masks marked{};
+        for (const Mark& m : c.marks) marked[m.row] = m.segments;
+        // New pixels everywhere, though only the marked segments are to be
+        // written: the marks, not the pixels, say what changed. A marked
+        // segment whose pixels are back to what it showed is written too.
+        for (int y = 0; y < core::kScreenHeight; ++y) {
+            for (int x = 0; x < core::kScreenWidth; ++x) {
+                uint8_t& pixel = screen.pixels[y][x];
+                pixel = static_cast<uint8_t>((pixel + 1) & 15);
+            }
+            screen.changed_segments[y] = marked[y];
+        }
+        const sdl_backend::Box box = out.refresh(screen);
+        expect_box(box, c.box);
+        out.expect_shows(screen, marked);
+        EXPECT_EQ(marks_of(screen), Masks{});
     }
-    // A block that did not change, marked where only a needless write would repaint it.
-    uint32_t& untouched = out.at(kMargin + 101 * scale - 1, kMargin + 101 * scale - 1);
-    untouched = kGuard;
+}
 
-    const sdl_backend::Box box = out.refresh(screen);
-    EXPECT_EQ(box.left, 0);
-    EXPECT_EQ(box.top, 17);
-    EXPECT_EQ(box.right, 639);
-    EXPECT_EQ(box.bottom, 479);
-    EXPECT_EQ(untouched, kGuard);
-    untouched = core::palette_to_rgb888(screen.palette[screen.pixels[100][100]]);
-    out.expect_shows(screen);
-
-    // A new palette color reaches every block of that index.
-    core::screen_remap(screen, 9, 63);
+TEST_P(ScreenToRgb888Scaled, NewPaletteOrUnknownOutputIsWrittenWhole) {
+    Output out(GetParam());
     out.refresh(screen);
+    const sdl_backend::Box whole{0, 0, core::kScreenWidth - 1, core::kScreenHeight - 1};
+
+    // A new palette color reaches every block of that index, and the others are
+    // written too: the marks alone cannot tell which blocks showed that index.
+    out.fill_guard();
+    core::screen_remap(screen, 9, 63);
+    expect_box(out.refresh(screen), whole);
     out.expect_shows(screen);
+    EXPECT_EQ(marks_of(screen), Masks{});
 
     // An output that no longer shows what was written is written whole.
-    std::fill(out.pixels.begin(), out.pixels.end(), kGuard);
+    out.fill_guard();
     out.shown.valid = false;
-    const sdl_backend::Box all = out.refresh(screen);
-    EXPECT_EQ(all.right - all.left + 1, core::kScreenWidth);
-    EXPECT_EQ(all.bottom - all.top + 1, core::kScreenHeight);
+    expect_box(out.refresh(screen), whole);
+    out.expect_shows(screen);
+}
+
+TEST_P(ScreenToRgb888Scaled, CoreDrawingShowsAfterTheNextWrite) {
+    Output out(GetParam());
+    out.refresh(screen);
+    core::screen_set_origin(screen, 320, 240);
+    core::screen_set_color(screen, 12);
+    core::screen_move_to(screen, -320, -240);
+    core::screen_line_to(screen, 319, 239);
+    core::screen_line_to(screen, 100, -200);
+    core::screen_draw_text(screen, "abc\n", 4);
+    core::screen_erase_char(screen);  // back to the last cell of the row above
+    out.refresh(screen);
+    out.expect_shows(screen);
+    core::screen_clear(screen);
+    out.refresh(screen);
     out.expect_shows(screen);
 }
 

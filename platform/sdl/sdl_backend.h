@@ -34,6 +34,9 @@ void video_redraw_needed();  // exposed, restored, resized
 void video_window_changed();  // resized or moved to another display
 void video_toggle_fullscreen();
 
+// Keeps a harmless X error of SDL's shutdown from ending the process (sdl_x11.cpp).
+void install_x_error_filter();
+
 // Events (sdl_events.cpp). Both handle every waiting event and then present
 // if due; a closed window ends the process with status 0.
 void pump_events();

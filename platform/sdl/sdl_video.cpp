@@ -41,13 +41,32 @@ void report_failure(const char* reason) {
     std::fflush(stderr);
 }
 
+bool env_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// SDL_VIDEODRIVER is SDL's own choice of driver: let SDL try it.
 bool display_named() {
-    // SDL_VIDEODRIVER is SDL's own choice of driver: let SDL try it.
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
+    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER");
+}
+
+// Asks SDL only for the kind of display the environment names, so that one
+// that does not answer is refused rather than replaced by another kind.
+void choose_video_driver() {
+    if (env_set("SDL_VIDEODRIVER")) return;
+    const bool x11 = env_set("DISPLAY"), wayland = env_set("WAYLAND_DISPLAY");
+    if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+}
+
+// When no display answers, SDL falls back to drivers that show nothing; they
+// count only when SDL_VIDEODRIVER asks for them.
+bool real_display_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    return requested != nullptr && SDL_strcasecmp(requested, driver) == 0;
 }
 
 // The largest whole multiple of 640 x 480 that fits the usable desktop.
@@ -242,8 +261,15 @@ bool video_open() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The window surface straight to the display, not through an OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    install_x_error_filter();
+    choose_video_driver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         report_failure(SDL_GetError());
+        shut_down_sdl();
+        return false;
+    }
+    if (!real_display_driver()) {
+        report_failure("no X or Wayland display could be reached");
         shut_down_sdl();
         return false;
     }

@@ -10,13 +10,13 @@ cmake --preset default
 cmake --build --preset default
 ctest --preset default
 
+# Bounded fuzzing runs with fixed seeds from the committed corpus, about a minute.
+cmake --preset fuzz
+cmake --build --preset fuzz
+fuzz/run-bounded.sh build-fuzz
+
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer (any
 # report is fatal), the end-to-end tests included.
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
-
-# Bounded fuzzing runs with fixed seeds from the committed corpus, about a minute.
-cmake --preset fuzz
-cmake --build --preset fuzz
-fuzz/run-bounded.sh build-fuzz

@@ -3,6 +3,8 @@
 // renderer scales a texture; without one the picture is scaled straight into
 // the window surface, which costs less CPU than any software renderer.
 #include <SDL.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,6 +107,25 @@ bool renderer_is_hardware(SDL_Renderer* renderer) {
     return true;
 }
 
+// Hardware rendering on Linux goes through a DRM device or NVIDIA's own. With
+// neither (VMs, containers, Xvfb on a server) trying OpenGL would only load a
+// software rasterizer, which takes a tenth of a second to start.
+bool gpu_device_present() {
+    if (access("/dev/nvidiactl", F_OK) == 0) return true;
+    DIR* dri = opendir("/dev/dri");
+    if (dri == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dri)) {
+        if (std::strncmp(entry->d_name, "card", 4) == 0 ||
+            std::strncmp(entry->d_name, "renderD", 7) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dri);
+    return found;
+}
+
 // A hardware renderer when there is one, otherwise no renderer: the window
 // surface. SDL_RENDER_DRIVER, when set, is taken as it is.
 bool create_window_and_renderer(int scale) {
@@ -115,13 +136,15 @@ bool create_window_and_renderer(int scale) {
         g_renderer = SDL_CreateRenderer(g_window, -1, 0);
         return g_renderer != nullptr;
     }
-    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
-    if (g_renderer != nullptr && renderer_is_hardware(g_renderer)) return true;
-    // Start again on a fresh window: the OpenGL attempt may have recreated it.
-    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
-    SDL_DestroyWindow(g_window);
-    g_renderer = nullptr;
-    g_window = create_window(scale);
+    if (gpu_device_present()) {
+        g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
+        if (g_renderer != nullptr && renderer_is_hardware(g_renderer)) return true;
+        // Start again on a fresh window: the OpenGL attempt may have recreated it.
+        if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
+        SDL_DestroyWindow(g_window);
+        g_renderer = nullptr;
+        g_window = create_window(scale);
+    }
     return g_window != nullptr && SDL_GetWindowSurface(g_window) != nullptr;
 }
 

@@ -94,13 +94,13 @@ int pacing(double seconds) {
     }
     const size_t first = static_cast<size_t>(1.0 / kStepSeconds);
     size_t last = first;
-    while (last + 1 < frames.size() && (frames[last + 1] - frames[first]) * 1e-9 <= seconds) ++last;
-    const double span = (frames[last] - frames[first]) * 1e-9;
+    while (last + 1 < frames.size() && static_cast<double>(frames[last + 1] - frames[first]) * 1e-9 <= seconds) ++last;
+    const double span = static_cast<double>(frames[last] - frames[first]) * 1e-9;
     const double fps = static_cast<double>(last - first) / span;
     const double clock_hz = 1.0 / kStepSeconds;
     double longest = 0;
     for (size_t i = first + 1; i <= last; ++i) {
-        longest = std::max(longest, (frames[i] - frames[i - 1]) * 1e-9);
+        longest = std::max(longest, static_cast<double>(frames[i] - frames[i - 1]) * 1e-9);
     }
     std::printf("%zu frames in %.3f s: %.4f frames/s, clock %.4f Hz, off by %+.3f%% (target 0.5%%)\n",
                 last - first, span, fps, clock_hz, (fps / clock_hz - 1) * 100);

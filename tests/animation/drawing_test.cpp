@@ -56,13 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AnimationTest, TogglesFlipTheFlagThenClear) {
     const std::vector<std::string> clear{"clear_screen()"};
-    for (int16_t want : {1, 0, 1}) {
+    for (int16_t want : std::initializer_list<int16_t>{1, 0, 1}) {
         fake::clear_log();
         toggle_horizontal_symmetry();
         EXPECT_EQ(drawing.horizontal_symmetry, want);
         EXPECT_EQ(fake::trace(), clear);
     }
-    for (int16_t want : {1, 0}) {
+    for (int16_t want : std::initializer_list<int16_t>{1, 0}) {
         fake::clear_log();
         toggle_vertical_symmetry();
         EXPECT_EQ(drawing.vertical_symmetry, want);

@@ -106,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"TitleWaitsForEnter", ' ', "\n", "\n", '\n', 1},
                       InputCase{"TitleAtEndOfInput", ' ', "\n", "", -1, 1},
                       InputCase{"StartUpWaitsToo", 'f', "", "yz\n", 'z', 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AnimationTest, ZeroOfAnExtendedKeyDoesNothingAndItsScanCodeActs) {
     fake::type("\n\n");
     // 0 then 50 (Alt+M) acts as the digit 2; 0 then 32 (Alt+D) as Space; 0 then 72 (Up) as 'H'.
-    for (int16_t code : {0, 50, 0, 32, 0, 72, 27}) push_key_in_frame(code, 0);
+    for (int16_t code : std::initializer_list<int16_t>{0, 50, 0, 32, 0, 72, 27}) push_key_in_frame(code, 0);
     ASSERT_EQ(fake::run_program(), 0);
     EXPECT_EQ(tracks.tail_length, 30);
     EXPECT_EQ(fake::count(fake::Call::print_text), 18u);  // the title twice

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PaceCase{"AcrossTheWrap", INT32_MAX - 8, 1, 6},
                       PaceCase{"AcrossTheWrapCoarse", INT32_MAX - 3, 4, 12},
                       PaceCase{"PcClock", 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AnimationTest, TheBatchColorIsNeverZero) {
     fake::type("\n");

@@ -71,8 +71,8 @@ TEST_P(CloseWindow, EndsTheProgramWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Exit, CloseWindow,
                          ::testing::Values(Waiting::kTitle, Waiting::kPause, Waiting::kAnimation),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& test) {
+                             switch (test.param) {
                                  case Waiting::kTitle: return "FromTheTitleScreen";
                                  case Waiting::kPause: return "FromThePause";
                                  case Waiting::kAnimation: return "FromTheAnimation";
@@ -107,8 +107,8 @@ TEST_P(NoDisplay, PrintsTheRefusalAndAReasonAndEndsWithStatusZero) {
     EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
 }
 
-INSTANTIATE_TEST_SUITE_P(Exit, NoDisplay, ::testing::Values(false, true), [](const auto& info) {
-    return info.param ? "DisplayWithoutServer" : "NoDisplayVariable";
+INSTANTIATE_TEST_SUITE_P(Exit, NoDisplay, ::testing::Values(false, true), [](const auto& test) {
+    return test.param ? "DisplayWithoutServer" : "NoDisplayVariable";
 });
 
 }  // namespace

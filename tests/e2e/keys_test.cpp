@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, Symmetry,
                          ::testing::Values(SymmetryCase{"h", true, false},
                                            SymmetryCase{"v", false, true},
                                            SymmetryCase{"hv", true, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.keys);
+                         [](const auto& test) {
+                             return std::string(test.param.keys);
                          });
 
 // ---- ribbon length --------------------------------------------------------

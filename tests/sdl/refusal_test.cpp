@@ -109,6 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusalCase{"NothingNamed", {}},
                     RefusalCase{"UnknownVideoDriver", {{"SDL_VIDEODRIVER", "no-such-driver"}}},
                     RefusalCase{"XServerAbsent", {{"DISPLAY", ":9999"}, {"SDL_VIDEODRIVER", "x11"}}}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusalCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -19,13 +19,28 @@ void handle_key(int16_t code) {
     if (code >= '0' && code <= '9') set_tail_length(static_cast<int16_t>((code - 47) * 10));
 
     switch (code) {
-        case 27: main_loop.quit_flag = 1; break;  // Esc: ends after this batch
-        case 32: show_title_screen(); break;      // Space
-        case 99: recolor_current(); break;        // c
-        case 102: read_char(); break;             // f: pause for a line of input
-        case 104: toggle_horizontal_symmetry(); break;  // h
-        case 105: cycle_maximum_increment(); break;     // i
-        case 118: toggle_vertical_symmetry(); break;    // v
-        default: break;
+        case 27:
+            main_loop.quit_flag = 1;
+            break;  // Esc: ends after this batch
+        case 32:
+            show_title_screen();
+            break;  // Space
+        case 99:
+            recolor_current();
+            break;  // c
+        case 102:
+            read_char();
+            break;  // f: pause for a line of input
+        case 104:
+            toggle_horizontal_symmetry();
+            break;  // h
+        case 105:
+            cycle_maximum_increment();
+            break;  // i
+        case 118:
+            toggle_vertical_symmetry();
+            break;  // v
+        default:
+            break;
     }
 }

@@ -4,6 +4,4 @@
 // port did. The link wraps the symbol; the program itself is unchanged.
 #include "sdl_backend.h"
 
-extern "C" void __wrap__ZN11sdl_backend17wait_events_untilEl(int64_t) {
-    sdl_backend::pump_events();
-}
+extern "C" void __wrap__ZN11sdl_backend17wait_events_untilEl(int64_t) { sdl_backend::pump_events(); }

@@ -59,8 +59,7 @@ int cpu(double seconds) {
     const auto blocking = measure_cpu(KAVORT_PROGRAM, seconds);
     const auto spinning = measure_cpu(KAVORT_SPIN_PROGRAM, seconds);
     if (!blocking || !spinning) return 1;
-    std::printf("animating for %.0f s in Xvfb, CPU time over wall time (one core = 100%%):\n",
-                seconds);
+    std::printf("animating for %.0f s in Xvfb, CPU time over wall time (one core = 100%%):\n", seconds);
     std::printf("  kavort           %6.2f%%   (Xvfb %.2f%%)\n", blocking->program * 100,
                 blocking->server * 100);
     std::printf("  spinning copy    %6.2f%%   (Xvfb %.2f%%)\n", spinning->program * 100,
@@ -94,7 +93,9 @@ int pacing(double seconds) {
     }
     const size_t first = static_cast<size_t>(1.0 / kStepSeconds);
     size_t last = first;
-    while (last + 1 < frames.size() && static_cast<double>(frames[last + 1] - frames[first]) * 1e-9 <= seconds) ++last;
+    while (last + 1 < frames.size() &&
+           static_cast<double>(frames[last + 1] - frames[first]) * 1e-9 <= seconds)
+        ++last;
     const double span = static_cast<double>(frames[last] - frames[first]) * 1e-9;
     const double fps = static_cast<double>(last - first) / span;
     const double clock_hz = 1.0 / kStepSeconds;
@@ -137,9 +138,10 @@ int startup(int runs) {
         child.wait_exit(milliseconds(5000));
     }
     std::sort(times.begin(), times.end());
-    std::printf("exec to title screen shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms "
-                "(target under 150 ms)\n",
-                runs, times[times.size() / 2] * 1000, times.front() * 1000, times.back() * 1000);
+    std::printf(
+        "exec to title screen shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms "
+        "(target under 150 ms)\n",
+        runs, times[times.size() / 2] * 1000, times.front() * 1000, times.back() * 1000);
     return 0;
 }
 

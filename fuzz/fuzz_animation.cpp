@@ -34,11 +34,11 @@ struct Script {
     // The clock.
     bool pc_clock = false;
     uint32_t start_ms = 0;
-    uint32_t step_ms = 1;       // steps mode
-    int64_t start_ns = 0;       // PC mode
-    int64_t ns_per_call = 0;    // PC mode
-    std::vector<Event> jumps;   // clock jumps forward, in ms
-    std::vector<Event> costs;   // line_to costs from that call on
+    uint32_t step_ms = 1;      // steps mode
+    int64_t start_ns = 0;      // PC mode
+    int64_t ns_per_call = 0;   // PC mode
+    std::vector<Event> jumps;  // clock jumps forward, in ms
+    std::vector<Event> costs;  // line_to costs from that call on
     size_t next_jump = 0, next_cost = 0;
     uint64_t jumped_ms = 0;
     // Lines of standard input, handed out one per waiting read; then the end.
@@ -102,7 +102,9 @@ void read_script(Script& s, fuzz::Bytes& in) {
         switch (op % 8) {
             case 0:
             case 1:
-            case 2: fake::push_key_at_call(in.byte(), call); break;
+            case 2:
+                fake::push_key_at_call(in.byte(), call);
+                break;
             case 3: {  // a burst of keys at once
                 for (int n = in.byte() % 16; n > 0; --n) fake::push_key_at_call(in.byte(), call);
                 break;
@@ -119,8 +121,12 @@ void read_script(Script& s, fuzz::Bytes& in) {
                 s.jumps.push_back({call, (op & 8) ? int32_t{amount} * 1000 : int32_t{amount}});
                 break;
             }
-            case 6: s.costs.push_back({call, in.byte() % 8}); break;  // slow drawing
-            case 7: s.costs.push_back({call, 0}); break;
+            case 6:
+                s.costs.push_back({call, in.byte() % 8});
+                break;  // slow drawing
+            case 7:
+                s.costs.push_back({call, 0});
+                break;
         }
     }
     // Drawing at full speed again, then Esc: the program must end.

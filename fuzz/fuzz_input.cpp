@@ -51,9 +51,7 @@ void reset(State& s) {
     s.stream_ended = false;
 }
 
-uint8_t queue_at(const core::KeyQueue& q, int i) {
-    return q.codes[(q.head + i) % core::kKeyQueueCapacity];
-}
+uint8_t queue_at(const core::KeyQueue& q, int i) { return q.codes[(q.head + i) % core::kKeyQueueCapacity]; }
 
 void check_queue(const State& s) {
     FUZZ_CHECK(s.queue.count >= 0 && s.queue.count <= core::kKeyQueueCapacity);
@@ -225,13 +223,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!in.empty()) {
         switch (in.byte() % 8) {
             case 0:
-            case 1: key_press(s, in); break;
-            case 2: text_input(s, in); break;
-            case 3: read_key(s); break;
-            case 4: console_read(s); break;
-            case 5: stream_fill(s, in); break;
-            case 6: stream_read(s, in); break;
-            case 7: print(s, in); break;
+            case 1:
+                key_press(s, in);
+                break;
+            case 2:
+                text_input(s, in);
+                break;
+            case 3:
+                read_key(s);
+                break;
+            case 4:
+                console_read(s);
+                break;
+            case 5:
+                stream_fill(s, in);
+                break;
+            case 6:
+                stream_read(s, in);
+                break;
+            case 7:
+                print(s, in);
+                break;
         }
         check_queue(s);
     }

@@ -28,7 +28,7 @@ int32_t coordinate(fuzz::Bytes& in, int32_t size) {
         return static_cast<int32_t>(hi << 16 | in.u16());
     }
     const int32_t edges[] = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, -1,
-                                         0,         size - 1,      size,      INT16_MIN, INT16_MAX};
+                             0,         size - 1,      size,      INT16_MIN,     INT16_MAX};
     return edges[kind % std::size(edges)];
 }
 

@@ -13,7 +13,8 @@ constexpr uint64_t kHundredthsNum = 100 * kTicksDivisor;
 // Whole ticks after elapsed_ns; times before the start count as the start.
 uint64_t ticks_at(int64_t elapsed_ns) {
     if (elapsed_ns <= 0) return 0;
-    return static_cast<uint64_t>(static_cast<u128>(elapsed_ns) * kPitHz / (static_cast<u128>(kTicksDivisor) * kNsPerSecond));
+    return static_cast<uint64_t>(static_cast<u128>(elapsed_ns) * kPitHz /
+                                 (static_cast<u128>(kTicksDivisor) * kNsPerSecond));
 }
 
 }  // namespace

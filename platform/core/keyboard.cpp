@@ -24,7 +24,7 @@ namespace {
 
 // USB HID keyboard usages (the same numbers as SDL scancodes).
 enum Usage : uint8_t {
-    kUsageA = 4,  // A..Z are 4..29
+    kUsageA = 4,   // A..Z are 4..29
     kUsage1 = 30,  // 1..9 are 30..38, 0 is 39
     kUsageEnter = 40,
     kUsageEscape = 41,

@@ -14,9 +14,9 @@ inline constexpr int kLineMaxChars = 127;
 struct LineBuffer {
     uint8_t chars[kLineMaxChars + 1];  // the line and its '\n'
     int16_t length;
-    int16_t next;            // index of the next character to hand out
-    bool editing;            // a console line is being typed
-    bool skip_scan_code;     // the last code was the 0 of an extended key
+    int16_t next;         // index of the next character to hand out
+    bool editing;         // a console line is being typed
+    bool skip_scan_code;  // the last code was the 0 of an extended key
 };
 
 // True when read_char can answer without waiting.

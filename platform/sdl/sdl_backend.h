@@ -30,7 +30,7 @@ bool video_active();
 void video_present_if_due();
 // When the next present falls due, or kNever when nothing waits to be shown.
 int64_t video_present_deadline();
-void video_redraw_needed();  // exposed, restored, resized
+void video_redraw_needed();   // exposed, restored, resized
 void video_window_changed();  // resized or moved to another display
 void video_toggle_fullscreen();
 

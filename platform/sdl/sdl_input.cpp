@@ -40,10 +40,8 @@ int64_t elapsed_ns() { return monotonic_ns() - g_start_ns; }
 
 void sleep_until(int64_t deadline_ns) {
     const int64_t target = g_start_ns + deadline_ns;
-    const timespec at{static_cast<time_t>(target / kNsPerSecond),
-                      static_cast<long>(target % kNsPerSecond)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
+    const timespec at{static_cast<time_t>(target / kNsPerSecond), static_cast<long>(target % kNsPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
 }
 
 }  // namespace sdl_backend
@@ -77,8 +75,7 @@ bool wait_stdin() {
     if (sdl_backend::video_active()) {
         sdl_backend::pump_events();
         const int64_t now = sdl_backend::elapsed_ns();
-        const int64_t wake =
-            std::min(now + kStdinPollNs, sdl_backend::video_present_deadline());
+        const int64_t wake = std::min(now + kStdinPollNs, sdl_backend::video_present_deadline());
         timeout_ms = static_cast<int>(std::max<int64_t>(0, (wake - now + kNsPerMs - 1) / kNsPerMs));
     }
     const int ready = poll(&input, 1, timeout_ms);

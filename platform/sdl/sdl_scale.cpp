@@ -15,8 +15,7 @@ namespace sdl_backend {
 
 Placement place_picture(int output_width, int output_height) {
     Placement p{};
-    const int scale =
-        std::min(output_width / core::kScreenWidth, output_height / core::kScreenHeight);
+    const int scale = std::min(output_width / core::kScreenWidth, output_height / core::kScreenHeight);
     if (scale >= 1) {
         p.scale = scale;
         p.width = core::kScreenWidth * scale;
@@ -38,8 +37,7 @@ namespace {
 // Scale 0 stands for any scale, passed at run time; the common ones are
 // template arguments so that the compiler unrolls the inner loop.
 template <int Scale>
-void widen(const uint8_t* src, const uint32_t* colors, uint32_t* row, int first, int last,
-           int scale) {
+void widen(const uint8_t* src, const uint32_t* colors, uint32_t* row, int first, int last, int scale) {
     const int step = Scale != 0 ? Scale : scale;
     for (int x = first; x <= last; ++x) {
         const uint32_t pixel = colors[src[x] & 15];
@@ -88,11 +86,16 @@ Box screen_to_rgb888_scaled(core::Screen& s, Shown& shown, uint32_t* dst, int ds
     shown.valid = true;
     if (full) core::screen_mark_all(s);
     switch (scale) {
-        case 1: return refresh<1>(s, shown, dst, dst_pitch, 1);
-        case 2: return refresh<2>(s, shown, dst, dst_pitch, 2);
-        case 3: return refresh<3>(s, shown, dst, dst_pitch, 3);
-        case 4: return refresh<4>(s, shown, dst, dst_pitch, 4);
-        default: return refresh<0>(s, shown, dst, dst_pitch, scale);
+        case 1:
+            return refresh<1>(s, shown, dst, dst_pitch, 1);
+        case 2:
+            return refresh<2>(s, shown, dst, dst_pitch, 2);
+        case 3:
+            return refresh<3>(s, shown, dst, dst_pitch, 3);
+        case 4:
+            return refresh<4>(s, shown, dst, dst_pitch, 4);
+        default:
+            return refresh<0>(s, shown, dst, dst_pitch, scale);
     }
 }
 

@@ -81,9 +81,8 @@ int window_scale() {
 }
 
 SDL_Window* create_window(int scale) {
-    return SDL_CreateWindow("KAVORT", SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                            SDL_WINDOWPOS_CENTERED_DISPLAY(0), core::kScreenWidth * scale,
-                            core::kScreenHeight * scale,
+    return SDL_CreateWindow("KAVORT", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                            core::kScreenWidth * scale, core::kScreenHeight * scale,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
 }
 
@@ -116,8 +115,7 @@ bool gpu_device_present() {
     if (dri == nullptr) return false;
     bool found = false;
     while (const dirent* entry = readdir(dri)) {
-        if (std::strncmp(entry->d_name, "card", 4) == 0 ||
-            std::strncmp(entry->d_name, "renderD", 7) == 0) {
+        if (std::strncmp(entry->d_name, "card", 4) == 0 || std::strncmp(entry->d_name, "renderD", 7) == 0) {
             found = true;
             break;
         }
@@ -216,14 +214,13 @@ void present_to_surface() {
     if (place.scale > 0 && surface->format->format == SDL_PIXELFORMAT_RGB888) {
         if (SDL_LockSurface(surface) != 0) return;
         auto* top = static_cast<uint8_t*>(surface->pixels) + place.y * surface->pitch;
-        const Box box = screen_to_rgb888_scaled(
-            g_screen, g_shown, reinterpret_cast<uint32_t*>(top) + place.x,
-            surface->pitch / static_cast<int>(sizeof(uint32_t)), place.scale);
+        const Box box =
+            screen_to_rgb888_scaled(g_screen, g_shown, reinterpret_cast<uint32_t*>(top) + place.x,
+                                    surface->pitch / static_cast<int>(sizeof(uint32_t)), place.scale);
         SDL_UnlockSurface(surface);
         if (box.right < box.left) return;
         rect = SDL_Rect{place.x + box.left * place.scale, place.y + box.top * place.scale,
-                        (box.right - box.left + 1) * place.scale,
-                        (box.bottom - box.top + 1) * place.scale};
+                        (box.right - box.left + 1) * place.scale, (box.bottom - box.top + 1) * place.scale};
     } else {
         g_shown.valid = false;
         core::screen_to_rgb888(g_screen, &g_staging[0][0], core::kScreenWidth);

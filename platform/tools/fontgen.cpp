@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
         auto it = is_control(b) ? narrow.end() : narrow.find(unicode[b]);
         if (it != narrow.end()) {
             for (int r = 0; r < 16; ++r)
-                g[r] = static_cast<uint8_t>(hex_digit(it->second[2 * r]) << 4 | hex_digit(it->second[2 * r + 1]));
+                g[r] = static_cast<uint8_t>(hex_digit(it->second[2 * r]) << 4 |
+                                            hex_digit(it->second[2 * r + 1]));
         } else if (!is_control(b)) {
             ++blank;
         }

@@ -9,10 +9,10 @@ namespace {
 std::string records() {
     std::ostringstream s;
     s << "quit " << main_loop.quit_flag << " color " << main_loop.current_color << " tail "
-      << tracks.tail_length << " max " << tracks.maximum_increment << " reset "
-      << tracks.reset_increments << " inc " << tracks.increment[0] << ',' << tracks.increment[1]
-      << ',' << tracks.increment[2] << ',' << tracks.increment[3] << " head " << tracks.head_slot
-      << " h " << drawing.horizontal_symmetry << " v " << drawing.vertical_symmetry;
+      << tracks.tail_length << " max " << tracks.maximum_increment << " reset " << tracks.reset_increments
+      << " inc " << tracks.increment[0] << ',' << tracks.increment[1] << ',' << tracks.increment[2] << ','
+      << tracks.increment[3] << " head " << tracks.head_slot << " h " << drawing.horizontal_symmetry << " v "
+      << drawing.vertical_symmetry;
     return s.str();
 }
 
@@ -31,8 +31,9 @@ TEST_F(AnimationTest, DigitsSetTheTailLengthAndClear) {
 
 TEST_F(AnimationTest, CodesOutsideTheTableDoNothing) {
     const std::string before = records();
-    for (int16_t code : std::initializer_list<int16_t>{'H', 'V', 'C', 'I', 'F', 'Q', 'q', 13, 10, 0, 1, 26, 28, 31, 33, 47, 58,
-                         98, 100, 103, 106, 117, 119, 127, 155, 255}) {
+    for (int16_t code :
+         std::initializer_list<int16_t>{'H', 'V', 'C', 'I', 'F', 'Q', 'q', 13,  10,  0,   1,   26,  28,
+                                        31,  33,  47,  58,  98,  100, 103, 106, 117, 119, 127, 155, 255}) {
         handle_key(code);
         EXPECT_EQ(records(), before) << "code " << code;
     }
@@ -66,10 +67,10 @@ TEST_F(AnimationTest, ColorKeyRemapsTheCurrentIndexFromRedGreenBlue) {
 struct InputCase {
     const char* name;
     int16_t key;
-    const char* typed;      // buffered before the run; the title at start-up takes the first byte
-    const char* line;       // entered when read_char would wait ("" for end of input)
-    int16_t want_char;      // what the key's read_char returns
-    int want_waits;         // how often read_char found nothing buffered
+    const char* typed;  // buffered before the run; the title at start-up takes the first byte
+    const char* line;   // entered when read_char would wait ("" for end of input)
+    int16_t want_char;  // what the key's read_char returns
+    int want_waits;     // how often read_char found nothing buffered
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
@@ -97,16 +98,15 @@ TEST_P(InputKeyTest, ReadsOneCharacterWaitingOnlyWhenNothingIsBuffered) {
     EXPECT_EQ(titles, c.key == ' ' ? 2u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InputKeyTest,
-    ::testing::Values(InputCase{"PauseBuffered", 'f', "\nx\n", "", 'x', 0},
-                      InputCase{"PauseWaitsForALine", 'f', "\n", "ok\n", 'o', 1},
-                      InputCase{"PauseAtEndOfInput", 'f', "\n", "", -1, 1},
-                      InputCase{"TitleBuffered", ' ', "ab\n", "", 'b', 0},
-                      InputCase{"TitleWaitsForEnter", ' ', "\n", "\n", '\n', 1},
-                      InputCase{"TitleAtEndOfInput", ' ', "\n", "", -1, 1},
-                      InputCase{"StartUpWaitsToo", 'f', "", "yz\n", 'z', 1}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InputKeyTest,
+                         ::testing::Values(InputCase{"PauseBuffered", 'f', "\nx\n", "", 'x', 0},
+                                           InputCase{"PauseWaitsForALine", 'f', "\n", "ok\n", 'o', 1},
+                                           InputCase{"PauseAtEndOfInput", 'f', "\n", "", -1, 1},
+                                           InputCase{"TitleBuffered", ' ', "ab\n", "", 'b', 0},
+                                           InputCase{"TitleWaitsForEnter", ' ', "\n", "\n", '\n', 1},
+                                           InputCase{"TitleAtEndOfInput", ' ', "\n", "", -1, 1},
+                                           InputCase{"StartUpWaitsToo", 'f', "", "yz\n", 'z', 1}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AnimationTest, ZeroOfAnExtendedKeyDoesNothingAndItsScanCodeActs) {
     fake::type("\n\n");

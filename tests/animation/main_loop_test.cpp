@@ -123,7 +123,8 @@ TEST_F(AnimationTest, TimeIsTestedAgainBeforeEachKey) {
     while (f < calls.size() && calls[f] != "read_key()=102") ++f;
     ASSERT_LT(f + 9, calls.size());
     EXPECT_EQ(calls[f + 1], "read_char()=10");
-    for (size_t i = f + 2; i < f + 8; ++i) EXPECT_EQ(calls[i].rfind("read_", 0), std::string::npos) << calls[i];
+    for (size_t i = f + 2; i < f + 8; ++i)
+        EXPECT_EQ(calls[i].rfind("read_", 0), std::string::npos) << calls[i];
     EXPECT_EQ(calls[f + 8], "read_key()=104");
     EXPECT_EQ(calls[f + 9], "clear_screen()");
 }
@@ -167,7 +168,7 @@ TEST_F(AnimationTest, FramesBackToBackWhenDrawingIsSlow) {
 
 struct PaceCase {
     const char* name;
-    int32_t start, step;  // clock_steps(start, step); step 0: the PC clock, three readings a tick
+    int32_t start, step;   // clock_steps(start, step); step 0: the PC clock, three readings a tick
     int32_t frame_length;  // from one frame start to the next; 0 when it varies
 };
 
@@ -212,8 +213,8 @@ TEST_P(PacingTest, FrameEndsAtTheFirstReadingFiveMillisecondsOn) {
             }
         }
         if (c.frame_length != 0 && f + 1 < frames.size()) {
-            const int32_t length = static_cast<int32_t>(static_cast<uint32_t>(frames[f + 1][0]) -
-                                                        static_cast<uint32_t>(r[0]));
+            const int32_t length =
+                static_cast<int32_t>(static_cast<uint32_t>(frames[f + 1][0]) - static_cast<uint32_t>(r[0]));
             EXPECT_EQ(length, c.frame_length) << "frame " << f;
         }
     }
@@ -226,16 +227,15 @@ TEST_P(PacingTest, FrameEndsAtTheFirstReadingFiveMillisecondsOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clocks, PacingTest,
-    ::testing::Values(PaceCase{"OneMs", 0, 1, 6}, PaceCase{"TwoMs", 0, 2, 8},
-                      PaceCase{"ThreeMs", 100, 3, 9}, PaceCase{"FiveMs", 0, 5, 10},
-                      PaceCase{"SevenMs", -50, 7, 14},
-                      // The 32-bit clock wraps inside the first frames.
-                      PaceCase{"AcrossTheWrap", INT32_MAX - 8, 1, 6},
-                      PaceCase{"AcrossTheWrapCoarse", INT32_MAX - 3, 4, 12},
-                      PaceCase{"PcClock", 0, 0, 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clocks, PacingTest,
+                         ::testing::Values(PaceCase{"OneMs", 0, 1, 6}, PaceCase{"TwoMs", 0, 2, 8},
+                                           PaceCase{"ThreeMs", 100, 3, 9}, PaceCase{"FiveMs", 0, 5, 10},
+                                           PaceCase{"SevenMs", -50, 7, 14},
+                                           // The 32-bit clock wraps inside the first frames.
+                                           PaceCase{"AcrossTheWrap", INT32_MAX - 8, 1, 6},
+                                           PaceCase{"AcrossTheWrapCoarse", INT32_MAX - 3, 4, 12},
+                                           PaceCase{"PcClock", 0, 0, 0}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AnimationTest, TheBatchColorIsNeverZero) {
     fake::type("\n");

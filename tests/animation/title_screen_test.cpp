@@ -23,8 +23,8 @@ const TitleLine kTitle[] = {
 };
 
 std::string expected_text(const TitleLine& l) {
-    return std::string(l.leading_newlines, '\n') + std::string(l.leading_spaces, ' ') +
-           l.characters + std::string(l.trailing_newlines, '\n');
+    return std::string(l.leading_newlines, '\n') + std::string(l.leading_spaces, ' ') + l.characters +
+           std::string(l.trailing_newlines, '\n');
 }
 
 TEST_F(AnimationTest, TitleScreenPrintsTheNineTextsThenReadsOneCharacter) {

@@ -57,22 +57,20 @@ TEST_P(StepTrackTest, MovesAndMirrorsTheOvershoot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounces, StepTrackTest,
-                         ::testing::Values(StepCase{317, 5, 319, 316, -5},
-                                           StepCase{-317, -5, 319, -316, 5},
-                                           StepCase{314, 5, 319, 319, 5},      // lands on the bound
-                                           StepCase{-314, -5, 319, -319, -5},
-                                           StepCase{319, 0, 319, 319, 0},
-                                           StepCase{237, 5, 239, 236, -5},     // y bound
+                         ::testing::Values(StepCase{317, 5, 319, 316, -5}, StepCase{-317, -5, 319, -316, 5},
+                                           StepCase{314, 5, 319, 319, 5},  // lands on the bound
+                                           StepCase{-314, -5, 319, -319, -5}, StepCase{319, 0, 319, 319, 0},
+                                           StepCase{237, 5, 239, 236, -5},  // y bound
                                            StepCase{-239, -1, 239, -238, 1},
-                                           StepCase{319, 127, 319, 192, -127}, // largest overshoot
+                                           StepCase{319, 127, 319, 192, -127},  // largest overshoot
                                            StepCase{-239, -127, 239, -112, 127},
                                            StepCase{10, -3, 239, 7, -3}));
 
 TEST_F(TracksTest, TailSlotCountsBackAroundTheRing) {
     struct {
         int16_t head, length, want;
-    } const cases[] = {{5, 10, 95}, {60, 50, 10}, {50, 50, 100}, {51, 50, 1},
-                       {100, 99, 1}, {1, 99, 2},  {1, 50, 51},   {100, 10, 90}};
+    } const cases[] = {{5, 10, 95},  {60, 50, 10}, {50, 50, 100}, {51, 50, 1},
+                       {100, 99, 1}, {1, 99, 2},   {1, 50, 51},   {100, 10, 90}};
     for (const auto& c : cases) {
         tracks.head_slot = c.head;
         tracks.tail_length = c.length;
@@ -147,16 +145,15 @@ TEST_P(RejectionTest, OutOfRangeAndZeroAreDrawnAgainNotClamped) {
     EXPECT_EQ(fake::count(fake::Call::random15), c.draws);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RejectionTest,
-    ::testing::Values(RejectCase{7, 7, {1, 3, 0}, 7, 3},         // 8 twice, then 7
-                      RejectCase{7, -1, {1, 1, 0}, -1, 3},       // 0 twice, then -1
-                      RejectCase{7, 1, {1}, 2, 1},               // a positive one can grow
-                      RejectCase{63, 60, {15, 12, 10}, 63, 3},   // 68, 65, then 63
-                      RejectCase{63, -63, {0, 6, 7}, -63, 3},    // -70, -64, then -63
-                      RejectCase{127, 120, {31, 23, 22}, 127, 3},  // 136, 128, then 127
-                      RejectCase{15, 1, {0, 5}, 1, 2},           // 0, then 1
-                      RejectCase{31, 0, {3, 2}, -1, 2}));        // from 0: 0, then -1
+INSTANTIATE_TEST_SUITE_P(Cases, RejectionTest,
+                         ::testing::Values(RejectCase{7, 7, {1, 3, 0}, 7, 3},    // 8 twice, then 7
+                                           RejectCase{7, -1, {1, 1, 0}, -1, 3},  // 0 twice, then -1
+                                           RejectCase{7, 1, {1}, 2, 1},          // a positive one can grow
+                                           RejectCase{63, 60, {15, 12, 10}, 63, 3},     // 68, 65, then 63
+                                           RejectCase{63, -63, {0, 6, 7}, -63, 3},      // -70, -64, then -63
+                                           RejectCase{127, 120, {31, 23, 22}, 127, 3},  // 136, 128, then 127
+                                           RejectCase{15, 1, {0, 5}, 1, 2},             // 0, then 1
+                                           RejectCase{31, 0, {3, 2}, -1, 2}));          // from 0: 0, then -1
 
 TEST_F(TracksTest, MaximumCyclesAndTheResetActsAtTheNextVariation) {
     const int16_t want_maximum[] = {127, 7, 15, 31, 63, 127, 7};

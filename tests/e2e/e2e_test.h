@@ -10,8 +10,8 @@
 namespace e2e {
 
 // Starts the program in an Xvfb of its own; the test stops when that fails.
-#define START_PROGRAM(session, ...)                            \
-    ::e2e::Session session(KAVORT_PROGRAM, ##__VA_ARGS__);   \
+#define START_PROGRAM(session, ...)                        \
+    ::e2e::Session session(KAVORT_PROGRAM, ##__VA_ARGS__); \
     ASSERT_TRUE(session.ok()) << session.error()
 
 // Frames of the clock's pace in `frames` frames, plus a margin for a loaded machine.

@@ -73,9 +73,12 @@ INSTANTIATE_TEST_SUITE_P(Exit, CloseWindow,
                          ::testing::Values(Waiting::kTitle, Waiting::kPause, Waiting::kAnimation),
                          [](const auto& test) {
                              switch (test.param) {
-                                 case Waiting::kTitle: return "FromTheTitleScreen";
-                                 case Waiting::kPause: return "FromThePause";
-                                 case Waiting::kAnimation: return "FromTheAnimation";
+                                 case Waiting::kTitle:
+                                     return "FromTheTitleScreen";
+                                 case Waiting::kPause:
+                                     return "FromThePause";
+                                 case Waiting::kAnimation:
+                                     return "FromTheAnimation";
                              }
                              return "";
                          });

@@ -75,12 +75,9 @@ TEST_P(Symmetry, MirrorsTheRibbonOnceRefilledAndNoLongerWhenToggledOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Symmetry,
-                         ::testing::Values(SymmetryCase{"h", true, false},
-                                           SymmetryCase{"v", false, true},
+                         ::testing::Values(SymmetryCase{"h", true, false}, SymmetryCase{"v", false, true},
                                            SymmetryCase{"hv", true, true}),
-                         [](const auto& test) {
-                             return std::string(test.param.keys);
-                         });
+                         [](const auto& test) { return std::string(test.param.keys); });
 
 // ---- ribbon length --------------------------------------------------------
 
@@ -164,8 +161,7 @@ double share_moving_by(const std::vector<Ends>& frames, int step) {
         const Ends& q = frames[i];
         if (q.seconds - p.seconds > 1.6 / kFramesPerSecond) continue;  // a frame was missed
         ++pairs;
-        moving += (moved_by(p.a, q.a) && moved_by(p.b, q.b)) ||
-                  (moved_by(p.a, q.b) && moved_by(p.b, q.a));
+        moving += (moved_by(p.a, q.a) && moved_by(p.b, q.b)) || (moved_by(p.a, q.b) && moved_by(p.b, q.a));
     }
     return pairs == 0 ? -1.0 : static_cast<double>(moving) / pairs;
 }
@@ -182,12 +178,12 @@ TEST(Keys, ISetsTheSpeedsAtTheNextChangeAndTwiceResetsThemToSeven) {
     ASSERT_GE(before, 0) << "no consecutive frames seen";
     EXPECT_LT(before, 0.25) << "the first 100 frames keep the speeds of the first change";
 
-    sleep_for(std::chrono::duration_cast<milliseconds>(
-        frames_time(100, milliseconds(600)) - (Clock::now() - started)));
+    sleep_for(std::chrono::duration_cast<milliseconds>(frames_time(100, milliseconds(600)) -
+                                                       (Clock::now() - started)));
     const auto second_lap = follow_frames(s, milliseconds(2000));
     const double after = share_moving_by(second_lap, 7);
-    std::printf("moving 7 px: %.2f of %zu frames before, %.2f of %zu after\n", before,
-                first_lap.size(), after, second_lap.size());
+    std::printf("moving 7 px: %.2f of %zu frames before, %.2f of %zu after\n", before, first_lap.size(),
+                after, second_lap.size());
     EXPECT_GT(after, 0.6) << "of " << second_lap.size() << " frames";
 }
 

@@ -26,12 +26,10 @@ std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 const std::array<uint32_t, 16>& default_colors() {
     static const std::array<uint32_t, 16> colors = {
-        to_rgb888(0, 0, 0),    to_rgb888(0, 0, 42),   to_rgb888(0, 42, 0),
-        to_rgb888(0, 42, 42),  to_rgb888(42, 0, 0),   to_rgb888(42, 0, 42),
-        to_rgb888(42, 21, 0),  to_rgb888(42, 42, 42), to_rgb888(21, 21, 21),
-        to_rgb888(21, 21, 63), to_rgb888(21, 63, 21), to_rgb888(21, 63, 63),
-        to_rgb888(63, 21, 21), to_rgb888(63, 21, 63), to_rgb888(63, 63, 21),
-        to_rgb888(63, 63, 63)};
+        to_rgb888(0, 0, 0),    to_rgb888(0, 0, 42),   to_rgb888(0, 42, 0),   to_rgb888(0, 42, 42),
+        to_rgb888(42, 0, 0),   to_rgb888(42, 0, 42),  to_rgb888(42, 21, 0),  to_rgb888(42, 42, 42),
+        to_rgb888(21, 21, 21), to_rgb888(21, 21, 63), to_rgb888(21, 63, 21), to_rgb888(21, 63, 63),
+        to_rgb888(63, 21, 21), to_rgb888(63, 21, 63), to_rgb888(63, 63, 21), to_rgb888(63, 63, 63)};
     return colors;
 }
 
@@ -179,8 +177,8 @@ bool write_png(const Picture& p, const std::string& path) {
     put32(header, kWidth);
     put32(header, kHeight);
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter set, no interlace
-    return std::fwrite(kSignature, 1, 8, f.get()) == 8 && chunk("IHDR", header) &&
-           chunk("IDAT", packed) && chunk("IEND", {});
+    return std::fwrite(kSignature, 1, 8, f.get()) == 8 && chunk("IHDR", header) && chunk("IDAT", packed) &&
+           chunk("IEND", {});
 }
 
 }  // namespace e2e

@@ -72,8 +72,6 @@ bool title_gone(const Picture& p) {
     return still * 2 < text;
 }
 
-bool animated(const Picture& p, int min_lit) {
-    return lit_count(p) >= min_lit && non_default_pixels(p) == 0;
-}
+bool animated(const Picture& p, int min_lit) { return lit_count(p) >= min_lit && non_default_pixels(p) == 0; }
 
 }  // namespace e2e

@@ -10,17 +10,16 @@ namespace {
 // Each lit glyph cell against the embedded font, light gray on black.
 void expect_text_at(const Picture& p, int col, int row, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
-        EXPECT_EQ(cell_mismatch(p, col + static_cast<int>(i), row,
-                                static_cast<unsigned char>(text[i]), kTextGray),
-                  0)
+        EXPECT_EQ(
+            cell_mismatch(p, col + static_cast<int>(i), row, static_cast<unsigned char>(text[i]), kTextGray),
+            0)
             << "cell " << col + i << "," << row << " should show '" << text[i] << "'";
     }
 }
 
 TEST(TitleScreen, ShowsTheNineTextsInTheWindowAndOnStandardOutput) {
     START_PROGRAM(s);
-    std::optional<Picture> shown = s.wait_picture(
-        [](const Picture& p) { return p == title_picture(); });
+    std::optional<Picture> shown = s.wait_picture([](const Picture& p) { return p == title_picture(); });
     if (!shown) shown = s.grab();
     ASSERT_TRUE(shown);
     EXPECT_EQ(differing_pixels(*shown, title_picture()), 0)

@@ -67,8 +67,8 @@ void move_to(int fd, int target) {
 void kill_and_reap(pid_t pid, milliseconds grace) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
-    const bool gone = wait_until([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, grace,
-                                 milliseconds(5));
+    const bool gone =
+        wait_until([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, grace, milliseconds(5));
     if (!gone) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -172,8 +172,8 @@ Xvfb::Xvfb(int width, int height) {
         dup2(quiet, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -182,8 +182,8 @@ Xvfb::Xvfb(int width, int height) {
     pollfd ready{fds[0], POLLIN, 0};
     const auto deadline = Clock::now() + milliseconds(30000);
     while (Clock::now() < deadline) {
-        const int left = static_cast<int>(
-            std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count());
+        const int left =
+            static_cast<int>(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count());
         if (poll(&ready, 1, std::max(left, 1)) <= 0) continue;
         char c;
         const ssize_t n = read(fds[0], &c, 1);
@@ -287,8 +287,7 @@ bool Child::write_input(const std::string& bytes) {
 void Child::feed_input(std::string block, size_t times) {
     if (input_fd_ < 0 || feeder_.joinable()) return;
     feeder_ = std::thread([fd = std::exchange(input_fd_, -1), block = std::move(block), times] {
-        for (size_t i = 0; i < times && write_all(fd, block.data(), block.size()); ++i) {
-        }
+        for (size_t i = 0; i < times && write_all(fd, block.data(), block.size()); ++i) {}
         close(fd);
     });
 }
@@ -375,8 +374,8 @@ std::string window_title(Display* dpy, Window w) {
     unsigned long items, after;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(dpy, w, net_wm_name, 0, 256, False, utf8, &type, &format, &items,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(dpy, w, net_wm_name, 0, 256, False, utf8, &type, &format, &items, &after, &data) ==
+            Success &&
         data != nullptr) {
         title.assign(reinterpret_cast<char*>(data), items);
     }
@@ -427,8 +426,7 @@ std::optional<Window> XClient::find_window_now(const std::string& title) {
 
 std::optional<Window> XClient::find_window(const std::string& title, milliseconds timeout) {
     std::optional<Window> found;
-    wait_until([&] { return (found = find_window_now(title)).has_value(); }, timeout,
-               milliseconds(2));
+    wait_until([&] { return (found = find_window_now(title)).has_value(); }, timeout, milliseconds(2));
     return found;
 }
 

@@ -54,8 +54,8 @@ struct State {
 State g;
 core::Screen g_screen;
 
-void record(Call c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0,
-            int32_t result = 0, const char* text = nullptr) {
+void record(Call c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t result = 0,
+            const char* text = nullptr) {
     ++g.counts[static_cast<unsigned>(c)];
     if (g.log.size() >= g.log_limit) return;
     g.log.push_back(Record{c, {a0, a1, a2, a3}, result, text ? std::string(text) : std::string()});
@@ -63,8 +63,7 @@ void record(Call c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 =
 
 [[noreturn]] void stop_run(int status, bool through_exit) {
     if (!g.running) {
-        std::fprintf(stderr, "fake platform: the program ended (status %d) outside fake::run\n",
-                     status);
+        std::fprintf(stderr, "fake platform: the program ended (status %d) outside fake::run\n", status);
         std::abort();
     }
     g.exited = through_exit;
@@ -74,18 +73,21 @@ void record(Call c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 =
 
 bool key_due(const ScriptedKey& k) {
     switch (k.when) {
-        case KeyWhen::at_once: return true;
-        case KeyWhen::at_ms: return g.counts[static_cast<unsigned>(Call::clock_ms)] > 0 && g.last_clock >= k.value;
-        case KeyWhen::at_call: return g.counts[static_cast<unsigned>(Call::clock_ms)] >= static_cast<uint64_t>(k.value);
+        case KeyWhen::at_once:
+            return true;
+        case KeyWhen::at_ms:
+            return g.counts[static_cast<unsigned>(Call::clock_ms)] > 0 && g.last_clock >= k.value;
+        case KeyWhen::at_call:
+            return g.counts[static_cast<unsigned>(Call::clock_ms)] >= static_cast<uint64_t>(k.value);
     }
     return false;
 }
 
 const char* call_name(Call c) {
     static const char* const names[kCallKinds] = {
-        "set_video_mode", "set_logical_origin", "set_color", "move_to", "line_to",
-        "clear_screen", "remap_palette", "print_text", "key_pending", "read_key",
-        "read_char", "clock_ms", "random15", "exit_program"};
+        "set_video_mode", "set_logical_origin", "set_color",  "move_to",     "line_to",
+        "clear_screen",   "remap_palette",      "print_text", "key_pending", "read_key",
+        "read_char",      "clock_ms",           "random15",   "exit_program"};
     return names[static_cast<unsigned>(c)];
 }
 
@@ -93,12 +95,15 @@ int arg_count(Call c) {
     switch (c) {
         case Call::set_video_mode:
         case Call::set_color:
-        case Call::exit_program: return 1;
+        case Call::exit_program:
+            return 1;
         case Call::set_logical_origin:
         case Call::move_to:
         case Call::line_to:
-        case Call::remap_palette: return 2;
-        default: return 0;
+        case Call::remap_palette:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -109,8 +114,10 @@ bool has_result(Call c) {
         case Call::read_key:
         case Call::read_char:
         case Call::clock_ms:
-        case Call::random15: return true;
-        default: return false;
+        case Call::random15:
+            return true;
+        default:
+            return false;
     }
 }
 

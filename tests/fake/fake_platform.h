@@ -59,8 +59,8 @@ constexpr CallMask mask(std::initializer_list<Call> cs) {
 inline constexpr CallMask kAllCalls = (CallMask{1} << kCallKinds) - 1;
 // The calls of platform/display.h.
 inline constexpr CallMask kDisplayCalls =
-    mask({Call::set_video_mode, Call::set_logical_origin, Call::set_color, Call::move_to,
-          Call::line_to, Call::clear_screen, Call::remap_palette, Call::print_text});
+    mask({Call::set_video_mode, Call::set_logical_origin, Call::set_color, Call::move_to, Call::line_to,
+          Call::clear_screen, Call::remap_palette, Call::print_text});
 // Calls that happen only through the program's own decisions: everything except
 // the polling calls clock_ms and key_pending, whose number depends on the clock script.
 inline constexpr CallMask kActionCalls = kAllCalls & ~mask({Call::clock_ms, Call::key_pending});
@@ -130,10 +130,10 @@ void set_clock_budget(uint64_t calls);
 
 // Keys are handed out in the order they were pushed. The first waiting key is
 // pending once its condition holds; the ones behind it wait for it.
-void push_key(int16_t code);                            // pending at once
-void push_key_at_ms(int16_t code, int32_t ms);          // once clock_ms returned >= ms
-void push_key_at_call(int16_t code, uint64_t calls);    // once clock_ms was called `calls` times
-void push_keys(std::string_view codes);                 // each byte pending at once
+void push_key(int16_t code);                          // pending at once
+void push_key_at_ms(int16_t code, int32_t ms);        // once clock_ms returned >= ms
+void push_key_at_call(int16_t code, uint64_t calls);  // once clock_ms was called `calls` times
+void push_keys(std::string_view codes);               // each byte pending at once
 size_t keys_waiting();
 // read_key with nothing pushed would wait for ever: the fake then ends run() with kStopped.
 

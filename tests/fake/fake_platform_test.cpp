@@ -15,7 +15,7 @@ protected:
 TEST_F(FakePlatformTest, KeysBecomePendingAtTheirTimeInOrder) {
     fake::clock_steps(100, 10);
     fake::push_key_at_ms('a', 120);
-    fake::push_key('b');  // waits behind 'a'
+    fake::push_key('b');          // waits behind 'a'
     EXPECT_FALSE(key_pending());  // no reading yet
     EXPECT_EQ(clock_ms(), 100);
     EXPECT_FALSE(key_pending());

@@ -24,10 +24,10 @@ TEST(Clock, ReadingsAtKnownTimes) {
     // ticks = floor(ns * 1193182 / 65536e9), hundredths = floor(ticks * 6553600 / 1193182).
     const Case cases[] = {
         {0, 0},
-        {54925401, 0},       // just before the first tick (54925401.15 ns)
-        {54925402, 50},      // the first tick: 5 hundredths
-        {109850803, 100},    // the second: 10
-        {164776204, 160},    // the third: 16
+        {54925401, 0},     // just before the first tick (54925401.15 ns)
+        {54925402, 50},    // the first tick: 5 hundredths
+        {109850803, 100},  // the second: 10
+        {164776204, 160},  // the third: 16
         {kSecond, 980},
         {kHour, 3599970},
         {30 * kDay, int32_t(uint32_t(2591999980u))},  // past 2^31 ms it wraps like int32

@@ -38,30 +38,50 @@ TEST(KeyTable, CodesAsThePcBiosDeliversThem) {
         std::vector<int> codes;
     };
     const Case cases[] = {
-        {kEscape, 0, {27}},           {kEscape, kModShift | kModCtrl, {27}},
-        {kEnter, 0, {13}},            {kKeypadEnter, 0, {13}},
-        {kBackspace, 0, {8}},         {kTab, 0, {9}},
-        {kA, kModCtrl, {1}},          {kC, kModCtrl | kModShift, {3}},
-        {kZ, kModCtrl, {26}},         {kUp, 0, {0, 72}},
-        {kDown, 0, {0, 80}},          {kLeft, kModShift, {0, 75}},
-        {kRight, 0, {0, 77}},         {kHome, 0, {0, 71}},
-        {kEnd, 0, {0, 79}},           {kPageUp, 0, {0, 73}},
-        {kPageDown, 0, {0, 81}},      {kInsert, 0, {0, 82}},
-        {kDelete, 0, {0, 83}},        {kF1, 0, {0, 59}},
-        {kF10, 0, {0, 68}},           {kF11, 0, {0, 133}},
-        {kF12, 0, {0, 134}},          {kF1, kModShift, {0, 84}},
-        {kF10, kModShift, {0, 93}},   {kF1, kModCtrl, {0, 94}},
-        {kF10, kModCtrl, {0, 103}},   {kF1, kModAlt, {0, 104}},
-        {kF10, kModAlt, {0, 113}},    {kF1, kModAlt | kModCtrl | kModShift, {0, 104}},  // Alt counts first
-        {kF1, kModCtrl | kModShift, {0, 94}},  // then Ctrl
+        {kEscape, 0, {27}},
+        {kEscape, kModShift | kModCtrl, {27}},
+        {kEnter, 0, {13}},
+        {kKeypadEnter, 0, {13}},
+        {kBackspace, 0, {8}},
+        {kTab, 0, {9}},
+        {kA, kModCtrl, {1}},
+        {kC, kModCtrl | kModShift, {3}},
+        {kZ, kModCtrl, {26}},
+        {kUp, 0, {0, 72}},
+        {kDown, 0, {0, 80}},
+        {kLeft, kModShift, {0, 75}},
+        {kRight, 0, {0, 77}},
+        {kHome, 0, {0, 71}},
+        {kEnd, 0, {0, 79}},
+        {kPageUp, 0, {0, 73}},
+        {kPageDown, 0, {0, 81}},
+        {kInsert, 0, {0, 82}},
+        {kDelete, 0, {0, 83}},
+        {kF1, 0, {0, 59}},
+        {kF10, 0, {0, 68}},
+        {kF11, 0, {0, 133}},
+        {kF12, 0, {0, 134}},
+        {kF1, kModShift, {0, 84}},
+        {kF10, kModShift, {0, 93}},
+        {kF1, kModCtrl, {0, 94}},
+        {kF10, kModCtrl, {0, 103}},
+        {kF1, kModAlt, {0, 104}},
+        {kF10, kModAlt, {0, 113}},
+        {kF1, kModAlt | kModCtrl | kModShift, {0, 104}},  // Alt counts first
+        {kF1, kModCtrl | kModShift, {0, 94}},             // then Ctrl
         {kA, kModAlt | kModCtrl, {0, 30}},
-        {k1, kModAlt, {0, 120}},      {k0, kModAlt, {0, 129}},
+        {k1, kModAlt, {0, 120}},
+        {k0, kModAlt, {0, 129}},
         // Keys whose character comes from text input.
-        {kA, 0, {}},                  {kA, kModShift, {}},
-        {kSpace, 0, {}},              {k1, 0, {}},
-        {k1, kModShift, {}},          {kLeftShift, kModShift, {}},
+        {kA, 0, {}},
+        {kA, kModShift, {}},
+        {kSpace, 0, {}},
+        {k1, 0, {}},
+        {k1, kModShift, {}},
+        {kLeftShift, kModShift, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(press(c.usage, c.mods), c.codes) << "usage " << c.usage << " mods " << c.mods;
+    for (const Case& c : cases)
+        EXPECT_EQ(press(c.usage, c.mods), c.codes) << "usage " << c.usage << " mods " << c.mods;
 }
 
 TEST(KeyTable, AltLettersGiveThePcScanCodeOfTheirKey) {
@@ -125,7 +145,7 @@ TEST(KeyDecoder, ExtendedKeysNeverTearWhenTheQueueFills) {
 
 TEST(KeyDecoder, TextOfTableKeysIsDroppedAndOtherTextDecoded) {
     struct Step {
-        int usage;       // a key press, or -1 for a text event
+        int usage;  // a key press, or -1 for a text event
         unsigned mods;
         const char* text;
     };
@@ -137,17 +157,34 @@ TEST(KeyDecoder, TextOfTableKeysIsDroppedAndOtherTextDecoded) {
     const Case cases[] = {
         {"Alt+a sends the letter's text too", {{kA, kModAlt, nullptr}, {-1, 0, "a"}}, {0, 30}},
         {"a plain key after it types again",
-         {{kA, kModAlt, nullptr}, {-1, 0, "a"}, {kLeftShift, kModShift, nullptr}, {kA, kModShift, nullptr}, {-1, 0, "A"}},
+         {{kA, kModAlt, nullptr},
+          {-1, 0, "a"},
+          {kLeftShift, kModShift, nullptr},
+          {kA, kModShift, nullptr},
+          {-1, 0, "A"}},
          {0, 30, 'A'}},
-        {"key repeat", {{kA, kModAlt, nullptr}, {-1, 0, "a"}, {kA, kModAlt, nullptr}, {-1, 0, "a"}}, {0, 30, 0, 30}},
+        {"key repeat",
+         {{kA, kModAlt, nullptr}, {-1, 0, "a"}, {kA, kModAlt, nullptr}, {-1, 0, "a"}},
+         {0, 30, 0, 30}},
         {"AltGr (right Alt) keeps its text", {{kQ, 0, nullptr}, {-1, 0, "@"}}, {'@'}},
         {"Enter", {{kEnter, 0, nullptr}}, {13}},
         {"several characters", {{-1, 0, "hi !~"}}, {'h', 'i', ' ', '!', '~'}},
-        {"non-ASCII with a code page 437 code", {{-1, 0, "\xC3\xA9\xC3\x9F\xE2\x94\x80\xC2\xA0"}}, {0x82, 0xE1, 0xC4, 0xFF}},
+        {"non-ASCII with a code page 437 code",
+         {{-1, 0, "\xC3\xA9\xC3\x9F\xE2\x94\x80\xC2\xA0"}},
+         {0x82, 0xE1, 0xC4, 0xFF}},
         {"characters without one are dropped", {{-1, 0, "\xE2\x82\xACx\xF0\x9F\x98\x80"}}, {'x'}},
         {"control characters in text are dropped", {{-1, 0, "\t\r\x7f\x1b"}}, {}},
         {"malformed UTF-8 is skipped",
-         {{-1, 0, "\xFF" "a" "\xC3" "b" "\xC0\xAF" "c" "\xED\xA0\x80" "d" "\xE2\x94"}},
+         {{-1, 0,
+           "\xFF"
+           "a"
+           "\xC3"
+           "b"
+           "\xC0\xAF"
+           "c"
+           "\xED\xA0\x80"
+           "d"
+           "\xE2\x94"}},
          {'a', 'b', 'c', 'd'}},
     };
     for (const Case& c : cases) {

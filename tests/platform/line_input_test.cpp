@@ -85,7 +85,12 @@ TEST(ConsoleLine, ExtendedKeysAndControlCodesAreSkipped) {
     auto s = make_screen();
     core::LineBuffer b{};
     // 0 then 72 (Up; also 'H') and 0 then 75 (Left; also 'K'); Tab, Esc, Ctrl+A, 127.
-    const std::string codes("\0\x48" "a\0\x4b" "b\t\x1b\x01\x7f" "\x82\xff\r", 13);
+    const std::string codes(
+        "\0\x48"
+        "a\0\x4b"
+        "b\t\x1b\x01\x7f"
+        "\x82\xff\r",
+        13);
     EXPECT_EQ(feed(b, *s, codes), 1);
     EXPECT_EQ(take_all(b), "ab\x82\xff\n");
     EXPECT_TRUE(cell_shows(*s, 2, 0, 0x82));

@@ -71,9 +71,9 @@ std::vector<std::pair<int, int>> reference_pixels(Segment s) {
     return out;
 }
 
-
 std::vector<std::pair<int, int>> sorted(std::vector<std::pair<int, int>> v) {
-    std::sort(v.begin(), v.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+    std::sort(v.begin(), v.end(),
+              [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
     return v;
 }
 
@@ -112,16 +112,19 @@ TEST(Raster, EitherOrderGivesTheSamePixels) {
     std::mt19937 rng(12345);
     for (int i = 0; i < 4000; ++i) {
         // Mostly on screen, a quarter of them reaching far off it.
-        Segment s = i % 4 ? random_segment(rng, -20, 660, -20, 500) : random_segment(rng, -5000, 5000, -5000, 5000);
+        Segment s =
+            i % 4 ? random_segment(rng, -20, 660, -20, 500) : random_segment(rng, -5000, 5000, -5000, 5000);
         // Drawing one way and erasing the other way leaves nothing only when the
         // first set is inside the second; both ways round makes them equal.
         raster_line(g->pixels, s.x0, s.y0, s.x1, s.y1, 1);
         raster_line(g->pixels, s.x1, s.y1, s.x0, s.y0, 0);
         const int32_t y_lo = std::min(s.y0, s.y1), y_hi = std::max(s.y0, s.y1);
-        ASSERT_TRUE(rows_zero(g->pixels, y_lo, y_hi)) << "forward not inside backward: " << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1;
+        ASSERT_TRUE(rows_zero(g->pixels, y_lo, y_hi))
+            << "forward not inside backward: " << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1;
         raster_line(g->pixels, s.x1, s.y1, s.x0, s.y0, 1);
         raster_line(g->pixels, s.x0, s.y0, s.x1, s.y1, 0);
-        ASSERT_TRUE(rows_zero(g->pixels, y_lo, y_hi)) << "backward not inside forward: " << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1;
+        ASSERT_TRUE(rows_zero(g->pixels, y_lo, y_hi))
+            << "backward not inside forward: " << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1;
     }
     EXPECT_TRUE(all_zero(g->pixels));
     EXPECT_TRUE(guards_intact(*g));
@@ -144,7 +147,7 @@ TEST(Raster, MatchesAnUnclippedWalkOnScreenAndOffIt) {
 TEST(Raster, EndPointsAndSinglePixels) {
     auto g = make_guarded();
     const Segment cases[] = {
-        {10, 10, 10, 10}, {0, 0, 639, 479}, {639, 0, 0, 479}, {5, 7, 6, 200}, {300, 2, 17, 3},
+        {10, 10, 10, 10},   {0, 0, 639, 479},   {639, 0, 0, 479},     {5, 7, 6, 200},   {300, 2, 17, 3},
         {0, 479, 639, 479}, {639, 0, 639, 479}, {100, 100, 101, 101}, {320, 240, 0, 0},
     };
     for (const Segment& s : cases) {
@@ -154,7 +157,8 @@ TEST(Raster, EndPointsAndSinglePixels) {
         EXPECT_EQ(g->pixels[s.y1][s.x1], 4) << s.x1 << "," << s.y1;
         // One pixel per step of the longer axis, so the count is that length + 1.
         const size_t expected = size_t(std::max(std::abs(s.x1 - s.x0), std::abs(s.y1 - s.y0))) + 1;
-        EXPECT_EQ(set_pixels(g->pixels).size(), expected) << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1;
+        EXPECT_EQ(set_pixels(g->pixels).size(), expected)
+            << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1;
     }
     // A point off the screen draws nothing.
     std::memset(g->pixels, 0, sizeof g->pixels);
@@ -190,7 +194,8 @@ TEST(Raster, ErasingInIndexZeroRemovesEveryPixelAlsoAcrossOtherLines) {
                 wrong += std::memcmp(g->pixels[y], was, kScreenWidth) != 0;
                 continue;
             }
-            for (int x = 0; x < kScreenWidth; ++x) wrong += g->pixels[y][x] != (scratch->pixels[y][x] ? 0 : was[x]);
+            for (int x = 0; x < kScreenWidth; ++x)
+                wrong += g->pixels[y][x] != (scratch->pixels[y][x] ? 0 : was[x]);
         }
         ASSERT_EQ(wrong, 0) << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1;
     }
@@ -229,10 +234,10 @@ TEST(Raster, ExtremeCoordinatesAreClippedWithoutMovingPixels) {
     constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
     constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
     std::vector<Segment> cases = {
-        {-32768, -32768, 32767, 32767}, {32767, -32768, -32768, 32767}, {-32768, 240, 32767, 240},
-        {320, -32768, 320, 32767},      {kMin32, kMin32, kMax32, kMax32}, {kMax32, kMin32, kMin32, kMax32},
-        {kMin32, 100, kMax32, 101},     {200, kMin32, 201, kMax32},       {kMin32, kMin32, 5, 5},
-        {kMax32, kMax32, kMax32, kMax32}, {-30000, -1000, 30000, 1000},   {kMin32, 0, kMin32 + 1, 1},
+        {-32768, -32768, 32767, 32767},   {32767, -32768, -32768, 32767},   {-32768, 240, 32767, 240},
+        {320, -32768, 320, 32767},        {kMin32, kMin32, kMax32, kMax32}, {kMax32, kMin32, kMin32, kMax32},
+        {kMin32, 100, kMax32, 101},       {200, kMin32, 201, kMax32},       {kMin32, kMin32, 5, 5},
+        {kMax32, kMax32, kMax32, kMax32}, {-30000, -1000, 30000, 1000},     {kMin32, 0, kMin32 + 1, 1},
     };
     std::mt19937 rng(4242);
     std::uniform_int_distribution<int32_t> any32(kMin32, kMax32), any16(-32768, 32767), near(-700, 1300);
@@ -303,8 +308,10 @@ TEST(Raster, MarkingVariantSetsTheSamePixelsAndMarksTheirSegments) {
             ASSERT_EQ(std::memcmp(marked->pixels[y], expected, sizeof expected), 0) << "row " << y;
             ASSERT_EQ(masks.rows[y], want) << "row " << y;
         }
-        ASSERT_TRUE(std::all_of(std::begin(masks.before), std::end(masks.before), [](uint16_t m) { return m == 0xAAAA; }));
-        ASSERT_TRUE(std::all_of(std::begin(masks.after), std::end(masks.after), [](uint16_t m) { return m == 0xAAAA; }));
+        ASSERT_TRUE(std::all_of(std::begin(masks.before), std::end(masks.before),
+                                [](uint16_t m) { return m == 0xAAAA; }));
+        ASSERT_TRUE(std::all_of(std::begin(masks.after), std::end(masks.after),
+                                [](uint16_t m) { return m == 0xAAAA; }));
     }
     EXPECT_TRUE(guards_intact(*plain));
     EXPECT_TRUE(guards_intact(*marked));

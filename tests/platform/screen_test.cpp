@@ -36,8 +36,8 @@ void expect_state(const core::Screen& s, Kept k) {
 
 TEST(Screen, ResetGivesTheDefaultPaletteAndAnEmptyScreen) {
     const int32_t expected[16][3] = {
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   {42, 0, 0},   {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63},  {21, 63, 21}, {21, 63, 63},
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
         {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
     };
     auto s = make_screen();
@@ -59,8 +59,8 @@ TEST(Screen, ResetGivesTheDefaultPaletteAndAnEmptyScreen) {
 TEST(Screen, RemapSurvivesClearAndOnlyResetUndoesIt) {
     auto s = make_screen();
     core::screen_remap(*s, 5, rgb(10, 20, 30));
-    core::screen_remap(*s, 15, -1);              // components keep their low six bits
-    core::screen_remap(*s, 16, rgb(1, 1, 1));    // outside 0..15: ignored
+    core::screen_remap(*s, 15, -1);            // components keep their low six bits
+    core::screen_remap(*s, 16, rgb(1, 1, 1));  // outside 0..15: ignored
     core::screen_remap(*s, -1, rgb(1, 1, 1));
     core::screen_clear(*s);
     int32_t expected[16];
@@ -162,7 +162,13 @@ TEST(Screen, EveryCallThatMayChangeThePictureCountsAChange) {
         {"clear", [](core::Screen& s) { core::screen_clear(s); }, true},
         {"remap", [](core::Screen& s) { core::screen_remap(s, 2, 0); }, true},
         {"draw_text", [](core::Screen& s) { core::screen_draw_text(s, "x", 1); }, true},
-        {"erase_char", [](core::Screen& s) { core::screen_draw_text(s, "x", 1); s.changes = 100; core::screen_erase_char(s); }, true},
+        {"erase_char",
+         [](core::Screen& s) {
+             core::screen_draw_text(s, "x", 1);
+             s.changes = 100;
+             core::screen_erase_char(s);
+         },
+         true},
         {"set_origin", [](core::Screen& s) { core::screen_set_origin(s, 1, 2); }, false},
         {"set_color", [](core::Screen& s) { core::screen_set_color(s, 4); }, false},
         {"move_to", [](core::Screen& s) { core::screen_move_to(s, 3, 4); }, false},
@@ -187,7 +193,8 @@ std::string mask_differences(const SegmentMasks& got, const SegmentMasks& want) 
     int shown = 0;
     for (int y = 0; y < kScreenHeight && shown < 6; ++y) {
         if (got[y] == want[y]) continue;
-        out += " row " + std::to_string(y) + ": " + std::to_string(got[y]) + " not " + std::to_string(want[y]);
+        out +=
+            " row " + std::to_string(y) + ": " + std::to_string(got[y]) + " not " + std::to_string(want[y]);
         ++shown;
     }
     return out;
@@ -225,8 +232,14 @@ TEST(Screen, EveryWriteMarksTheSegmentsItWroteAndNoOthers) {
         {"line off the screen", line(-10, -10, -1, -20), {}},
         {"diagonal",
          line(0, 0, 479, 479),
-         {{0, 63, 0x001}, {64, 127, 0x002}, {128, 191, 0x004}, {192, 255, 0x008},
-          {256, 319, 0x010}, {320, 383, 0x020}, {384, 447, 0x040}, {448, 479, 0x080}}},
+         {{0, 63, 0x001},
+          {64, 127, 0x002},
+          {128, 191, 0x004},
+          {192, 255, 0x008},
+          {256, 319, 0x010},
+          {320, 383, 0x020},
+          {384, 447, 0x040},
+          {448, 479, 0x080}}},
         {"two lines in one row keep both marks",
          [&](core::Screen& s) {
              line(0, 7, 10, 7)(s);

@@ -78,7 +78,7 @@ TEST(Text, BelowRow30ThePictureScrollsUpOneTextRow) {
     draw(*s, "\n");
     EXPECT_EQ(s->text_row, 29);
     EXPECT_EQ(s->text_column, 0);
-    EXPECT_EQ(s->pixels[4][300], 5);   // moved up 16 pixel rows
+    EXPECT_EQ(s->pixels[4][300], 5);  // moved up 16 pixel rows
     EXPECT_EQ(s->pixels[463][639], 9);
     EXPECT_TRUE(cell_shows(*s, 0, 28, 'Z'));
     EXPECT_FALSE(cell_shows(*s, 0, 0, 't'));  // the first row scrolled away

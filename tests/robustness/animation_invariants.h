@@ -13,8 +13,8 @@
 
 namespace invariants {
 
-#define KAVORT_INVARIANT(cond) \
-    do {                       \
+#define KAVORT_INVARIANT(cond)     \
+    do {                           \
         if (!(cond)) return #cond; \
     } while (0)
 
@@ -23,8 +23,8 @@ struct Watch {
     int16_t increment_size[kTrackCount] = {};
     int32_t frame_start = 0;  // start of the last frame seen
     bool frame_seen = false;
-    uint64_t frames = 0;      // frames begun, as far as seen at the readings
-    uint64_t keys_read = 0;   // read_key calls up to the previous reading
+    uint64_t frames = 0;     // frames begun, as far as seen at the readings
+    uint64_t keys_read = 0;  // read_key calls up to the previous reading
     // Set when the last check saw a new frame: the distance between the two
     // frame starts, signed 32-bit.
     bool new_frame = false;

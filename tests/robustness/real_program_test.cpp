@@ -82,7 +82,8 @@ protected:
         std::printf("resident memory %s: %ld kB before, %ld kB after\n", what, before_kb, after_kb);
         EXPECT_GT(before_kb, 0);
         if (kJudgeResidentMemory) {
-            EXPECT_LE(after_kb - before_kb, kFlatKb) << what << ": " << before_kb << " kB before, " << after_kb;
+            EXPECT_LE(after_kb - before_kb, kFlatKb)
+                << what << ": " << before_kb << " kB before, " << after_kb;
         }
     }
 
@@ -119,8 +120,9 @@ TEST_F(RealProgram, TenThousandKeystrokesAtOnce) {
     start_animating();
     if (HasFatalFailure()) return;
 
-    const std::vector<unsigned long> commands = {XK_x, XK_c, XK_h, XK_v, XK_i, XK_0, XK_7, XK_9, XK_Up,
-                                                 XK_F1, XK_Home, XK_Return, XK_Tab, XK_H, XK_BackSpace};
+    const std::vector<unsigned long> commands = {XK_x,    XK_c,      XK_h,   XK_v,  XK_i,
+                                                 XK_0,    XK_7,      XK_9,   XK_Up, XK_F1,
+                                                 XK_Home, XK_Return, XK_Tab, XK_H,  XK_BackSpace};
     std::vector<unsigned long> every_key = commands;
     for (unsigned long k = XK_a; k <= XK_z; ++k) every_key.push_back(k);
     for (unsigned long k : {XK_space, XK_f, XK_f, XK_space, XK_Return, XK_BackSpace, XK_Left, XK_F12}) {

@@ -70,8 +70,8 @@ ChildRun run_without_display(const RefusalCase& c) {
         const int first = read_char();
         const int second = read_char();
         const int back = set_video_mode(-1);
-        dprintf(report, "mode=%d color=%d pending=%d read=%d,%d back=%d", mode, color_after,
-                pending, first, second, back);
+        dprintf(report, "mode=%d color=%d pending=%d read=%d,%d back=%d", mode, color_after, pending, first,
+                second, back);
         _exit(0);
     }
     ChildRun run{};

@@ -13,8 +13,8 @@
 
 namespace {
 
-using sdl_backend::Placement;
 using sdl_backend::place_picture;
+using sdl_backend::Placement;
 
 struct PlaceCase {
     int width, height;
@@ -23,16 +23,13 @@ struct PlaceCase {
 
 TEST(PlacePicture, WholeMultiplesCentredOrFittedAtFourToThree) {
     const PlaceCase cases[] = {
-        {640, 480, {0, 0, 640, 480, 1}},
-        {1280, 960, {0, 0, 1280, 960, 2}},
-        {1279, 960, {319, 240, 640, 480, 1}},  // one pixel short of 2x
+        {640, 480, {0, 0, 640, 480, 1}},       {1280, 960, {0, 0, 1280, 960, 2}},
+        {1279, 960, {319, 240, 640, 480, 1}},   // one pixel short of 2x
         {1920, 1080, {320, 60, 1280, 960, 2}},  // borders on all sides
-        {2560, 1440, {320, 0, 1920, 1440, 3}},
-        {1000, 800, {180, 160, 640, 480, 1}},
+        {2560, 1440, {320, 0, 1920, 1440, 3}}, {1000, 800, {180, 160, 640, 480, 1}},
         {900, 400, {183, 0, 533, 400, 0}},  // below 1x: bars left and right
         {400, 900, {0, 300, 400, 300, 0}},  // below 1x: bars above and below
-        {320, 240, {0, 0, 320, 240, 0}},
-        {1, 1, {0, 0, 1, 0, 0}},
+        {320, 240, {0, 0, 320, 240, 0}},       {1, 1, {0, 0, 1, 0, 0}},
     };
     for (const PlaceCase& c : cases) {
         const Placement p = place_picture(c.width, c.height);
@@ -110,7 +107,8 @@ struct Output {
             for (int x = 0; x < pitch && wrong < 5; ++x) {
                 if (at(x, y) == want[x]) continue;
                 ++wrong;
-                ADD_FAILURE() << "at (" << x << ", " << y << "): " << std::hex << at(x, y) << " != " << want[x];
+                ADD_FAILURE() << "at (" << x << ", " << y << "): " << std::hex << at(x, y)
+                              << " != " << want[x];
             }
         }
     }

@@ -1,6 +1,6 @@
 // Erasing the tail line and drawing the new one, with their mirror copies.
+#include "display.h"
 #include "kavort.h"
-#include "platform/display.h"
 
 DrawingState drawing;
 

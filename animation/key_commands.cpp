@@ -1,7 +1,7 @@
 // The single-key commands read during the frame wait.
+#include "display.h"
+#include "input.h"
 #include "kavort.h"
-#include "platform/display.h"
-#include "platform/input.h"
 
 namespace {
 

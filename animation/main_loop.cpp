@@ -1,7 +1,7 @@
 // Start-up, the batches of ten frames with their clock-paced wait, and shut-down.
+#include "display.h"
+#include "input.h"
 #include "kavort.h"
-#include "platform/display.h"
-#include "platform/input.h"
 
 MainLoopState main_loop;
 

@@ -1,7 +1,7 @@
 // The help screen: the name, the key list and the prompt, then a wait for Enter.
+#include "display.h"
+#include "input.h"
 #include "kavort.h"
-#include "platform/display.h"
-#include "platform/input.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
+#include "display.h"
 #include "kavort.h"
-#include "platform/display.h"
-#include "random.h"
 #include "screen_platform.h"
 
 namespace {

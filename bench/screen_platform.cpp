@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/display.h"
-#include "platform/input.h"
-#include "random.h"
+#include "core/random.h"
+#include "display.h"
+#include "input.h"
 
 namespace bench {
 

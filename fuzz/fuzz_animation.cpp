@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "animation_invariants.h"
-#include "clock.h"
+#include "core/clock.h"
 #include "fake_platform.h"
 #include "fuzz_support.h"
 #include "kavort.h"

@@ -11,10 +11,10 @@
 #include <deque>
 #include <string>
 
+#include "core/keyboard.h"
+#include "core/line_input.h"
+#include "core/screen.h"
 #include "fuzz_support.h"
-#include "keyboard.h"
-#include "line_input.h"
-#include "screen.h"
 
 namespace {
 

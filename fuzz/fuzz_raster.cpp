@@ -8,8 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/raster.h"
 #include "fuzz_support.h"
-#include "raster.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "keyboard.h"
+#include "core/keyboard.h"
 
-#include "font.h"
+#include "core/font.h"
 
 namespace core {
 

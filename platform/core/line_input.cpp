@@ -1,4 +1,4 @@
-#include "line_input.h"
+#include "core/line_input.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "screen.h"
+#include "core/screen.h"
 
 namespace core {
 

@@ -1,8 +1,8 @@
-#include "screen.h"
+#include "core/screen.h"
 
 #include <cstring>
 
-#include "raster.h"
+#include "core/raster.h"
 
 namespace core {
 

@@ -4,8 +4,8 @@
 // picture scrolls as soon as the position would leave the bottom row.
 #include <cstring>
 
-#include "font.h"
-#include "screen.h"
+#include "core/font.h"
+#include "core/screen.h"
 
 namespace core {
 

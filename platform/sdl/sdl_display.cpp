@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/display.h"
-#include "sdl_backend.h"
+#include "display.h"
+#include "sdl/sdl_backend.h"
 
 namespace sdl_backend {
 

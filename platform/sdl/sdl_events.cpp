@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/input.h"
-#include "sdl_backend.h"
+#include "input.h"
+#include "sdl/sdl_backend.h"
 
 namespace sdl_backend {
 

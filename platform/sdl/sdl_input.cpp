@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "clock.h"
-#include "line_input.h"
-#include "platform/input.h"
-#include "random.h"
-#include "sdl_backend.h"
+#include "core/clock.h"
+#include "core/line_input.h"
+#include "core/random.h"
+#include "input.h"
+#include "sdl/sdl_backend.h"
 
 namespace {
 

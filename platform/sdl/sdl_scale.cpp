@@ -3,7 +3,7 @@
 // palette into the first output row of its blocks and is copied down to the
 // others. An animation that changes a few lines a frame then writes a small
 // part of a large window and reads nothing of it.
-#include "sdl_scale.h"
+#include "sdl/sdl_scale.h"
 
 #include <algorithm>
 #include <bit>

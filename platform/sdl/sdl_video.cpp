@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sdl_backend.h"
-#include "sdl_scale.h"
+#include "sdl/sdl_backend.h"
+#include "sdl/sdl_scale.h"
 
 namespace sdl_backend {
 namespace {

@@ -7,7 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-#include "sdl_backend.h"
+#include "sdl/sdl_backend.h"
 
 namespace {
 

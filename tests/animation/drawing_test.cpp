@@ -1,6 +1,6 @@
 // Frame drawing: the erase and draw calls with their mirror copies, and the toggles.
 #include "animation_fixture.h"
-#include "platform/display.h"
+#include "display.h"
 
 namespace {
 

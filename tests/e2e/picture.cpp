@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "font.h"
-#include "screen.h"
+#include "core/font.h"
+#include "core/screen.h"
 
 namespace e2e {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/display.h"
-#include "platform/input.h"
-#include "random.h"
+#include "core/random.h"
+#include "display.h"
+#include "input.h"
 
 namespace fake {
 namespace {

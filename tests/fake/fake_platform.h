@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/screen.h"
 #include "kavort.h"
-#include "screen.h"
 
 namespace fake {
 

@@ -1,9 +1,9 @@
 // The fake's own scripting, where the animation tests do not reach it.
 #include <gtest/gtest.h>
 
+#include "display.h"
 #include "fake_platform.h"
-#include "platform/display.h"
-#include "platform/input.h"
+#include "input.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <random>
 
-#include "clock.h"
-#include "random.h"
+#include "core/clock.h"
+#include "core/random.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "line_input.h"
+#include "core/line_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "font.h"
+#include "core/font.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "font.h"
-#include "screen.h"
+#include "core/font.h"
+#include "core/screen.h"
 
 namespace core_test {
 

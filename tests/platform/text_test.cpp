@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "font.h"
+#include "core/font.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "animation_invariants.h"
-#include "clock.h"
+#include "core/clock.h"
 #include "fake_platform.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
-#include "platform/input.h"
-#include "sdl_backend.h"
+#include "display.h"
+#include "input.h"
+#include "sdl/sdl_backend.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "screen.h"
-#include "sdl_scale.h"
+#include "core/screen.h"
+#include "sdl/sdl_scale.h"
 
 namespace {
 

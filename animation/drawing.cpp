@@ -1,6 +1,6 @@
 // Erasing the tail line and drawing the new one, with their mirror copies.
+#include "animation.h"
 #include "display.h"
-#include "kavort.h"
 
 DrawingState drawing;
 

@@ -1,7 +1,7 @@
 // The single-key commands read during the frame wait.
+#include "animation.h"
 #include "display.h"
 #include "input.h"
-#include "kavort.h"
 
 namespace {
 

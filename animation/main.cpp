@@ -1,4 +1,4 @@
 // Entry of the program.
-#include "kavort.h"
+#include "animation.h"
 
 int main() { return run_program(); }

@@ -1,7 +1,7 @@
 // Start-up, the batches of ten frames with their clock-paced wait, and shut-down.
+#include "animation.h"
 #include "display.h"
 #include "input.h"
-#include "kavort.h"
 
 MainLoopState main_loop;
 

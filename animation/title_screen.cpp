@@ -1,7 +1,7 @@
 // The help screen: the name, the key list and the prompt, then a wait for Enter.
+#include "animation.h"
 #include "display.h"
 #include "input.h"
-#include "kavort.h"
 
 namespace {
 

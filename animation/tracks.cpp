@@ -1,7 +1,7 @@
 // The four bouncing coordinates, their 100-frame ring and the speed changes.
+#include "animation.h"
 #include "display.h"
 #include "input.h"
-#include "kavort.h"
 
 LineTracks tracks;
 

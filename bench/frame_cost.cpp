@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "animation.h"
 #include "core/random.h"
 #include "display.h"
-#include "kavort.h"
 #include "screen_platform.h"
 
 namespace {

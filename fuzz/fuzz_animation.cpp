@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "animation.h"
 #include "animation_invariants.h"
 #include "core/clock.h"
 #include "fake_platform.h"
 #include "fuzz_support.h"
-#include "kavort.h"
 
 namespace {
 

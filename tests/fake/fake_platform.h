@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "animation.h"
 #include "core/screen.h"
-#include "kavort.h"
 
 namespace fake {
 

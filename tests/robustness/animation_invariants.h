@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "animation.h"
 #include "fake_platform.h"
-#include "kavort.h"
 
 namespace invariants {
 

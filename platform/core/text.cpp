@@ -81,11 +81,4 @@ void screen_erase_char(Screen& s) {
     ++s.changes;
 }
 
-int16_t unicode_to_cp437(uint32_t code_point) {
-    if (code_point < 128) return static_cast<int16_t>(code_point);
-    for (int b = 128; b < 256; ++b)
-        if (kCp437ToUnicode[b] == code_point) return static_cast<int16_t>(b);
-    return -1;
-}
-
 }  // namespace core

@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/placement.h"
+#include "core/scaler.h"
 #include "sdl/sdl_backend.h"
-#include "sdl/sdl_scale.h"
 
 namespace sdl_backend {
 namespace {
@@ -31,7 +32,7 @@ SDL_Texture* g_texture = nullptr;
 uint32_t g_staging[core::kScreenHeight][core::kScreenWidth];
 SDL_Surface* g_staging_surface = nullptr;
 SDL_Surface* g_surface = nullptr;  // the window surface of the last present
-Shown g_shown{};                   // the colors it shows the screen in
+core::Shown g_shown{};             // the colors it shows the screen in
 
 uint32_t g_shown_changes = 0;  // g_screen.changes at the last present
 bool g_redraw = false;         // the window lost its contents
@@ -75,9 +76,7 @@ bool real_display_driver() {
 int window_scale() {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int by_width = usable.w / core::kScreenWidth;
-    const int by_height = (usable.h - kDecorationHeight) / core::kScreenHeight;
-    return std::max(1, std::min(by_width, by_height));
+    return std::max(1, core::place_picture(usable.w, usable.h - kDecorationHeight).scale);
 }
 
 SDL_Window* create_window(int scale) {
@@ -201,7 +200,7 @@ void present_with_renderer() {
 void present_to_surface() {
     SDL_Surface* surface = SDL_GetWindowSurface(g_window);
     if (surface == nullptr) return;
-    const Placement place = place_picture(surface->w, surface->h);
+    const core::Placement place = core::place_picture(surface->w, surface->h);
     SDL_Rect rect{place.x, place.y, place.width, place.height};
     // A new surface, or one the window lost, is painted whole: black borders
     // and every pixel of the picture. Otherwise it still shows the last present.
@@ -214,9 +213,9 @@ void present_to_surface() {
     if (place.scale > 0 && surface->format->format == SDL_PIXELFORMAT_RGB888) {
         if (SDL_LockSurface(surface) != 0) return;
         auto* top = static_cast<uint8_t*>(surface->pixels) + place.y * surface->pitch;
-        const Box box =
-            screen_to_rgb888_scaled(g_screen, g_shown, reinterpret_cast<uint32_t*>(top) + place.x,
-                                    surface->pitch / static_cast<int>(sizeof(uint32_t)), place.scale);
+        const core::Box box =
+            core::screen_to_rgb888_scaled(g_screen, g_shown, reinterpret_cast<uint32_t*>(top) + place.x,
+                                          surface->pitch / static_cast<int>(sizeof(uint32_t)), place.scale);
         SDL_UnlockSurface(surface);
         if (box.right < box.left) return;
         rect = SDL_Rect{place.x + box.left * place.scale, place.y + box.top * place.scale,

@@ -1,5 +1,5 @@
-// Placing the picture in an output of any size and scaling it into a window
-// surface of any pitch.
+// Scaling the picture into an output of any pitch: the first write whole,
+// later ones exactly where the screen marked changes.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -8,41 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/scaler.h"
 #include "core/screen.h"
-#include "sdl/sdl_scale.h"
 
 namespace {
-
-using sdl_backend::place_picture;
-using sdl_backend::Placement;
-
-struct PlaceCase {
-    int width, height;
-    Placement expected;
-};
-
-TEST(PlacePicture, WholeMultiplesCentredOrFittedAtFourToThree) {
-    const PlaceCase cases[] = {
-        {640, 480, {0, 0, 640, 480, 1}},       {1280, 960, {0, 0, 1280, 960, 2}},
-        {1279, 960, {319, 240, 640, 480, 1}},   // one pixel short of 2x
-        {1920, 1080, {320, 60, 1280, 960, 2}},  // borders on all sides
-        {2560, 1440, {320, 0, 1920, 1440, 3}}, {1000, 800, {180, 160, 640, 480, 1}},
-        {900, 400, {183, 0, 533, 400, 0}},  // below 1x: bars left and right
-        {400, 900, {0, 300, 400, 300, 0}},  // below 1x: bars above and below
-        {320, 240, {0, 0, 320, 240, 0}},       {1, 1, {0, 0, 1, 0, 0}},
-    };
-    for (const PlaceCase& c : cases) {
-        const Placement p = place_picture(c.width, c.height);
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        EXPECT_EQ(p.x, c.expected.x);
-        EXPECT_EQ(p.y, c.expected.y);
-        EXPECT_EQ(p.width, c.expected.width);
-        EXPECT_EQ(p.height, c.expected.height);
-        EXPECT_EQ(p.scale, c.expected.scale);
-        EXPECT_LE(p.x + p.width, c.width);
-        EXPECT_LE(p.y + p.height, c.height);
-    }
-}
 
 uint8_t pattern(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 3 + x / 5) & 15); }
 
@@ -69,7 +38,7 @@ Masks marks_of(const core::Screen& s) {
 struct Output {
     int scale, pitch, rows;
     std::vector<uint32_t> pixels;
-    sdl_backend::Shown shown{};
+    core::Shown shown{};
 
     explicit Output(int s)
         : scale(s),
@@ -80,8 +49,8 @@ struct Output {
     uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * pitch + x]; }
     uint32_t* picture() { return &at(kMargin, kMargin); }
     void fill_guard() { std::fill(pixels.begin(), pixels.end(), kGuard); }
-    sdl_backend::Box refresh(core::Screen& s) {
-        return sdl_backend::screen_to_rgb888_scaled(s, shown, picture(), pitch, scale);
+    core::Box refresh(core::Screen& s) {
+        return core::screen_to_rgb888_scaled(s, shown, picture(), pitch, scale);
     }
 
     // Every block of a segment in written shows the palette color of its screen
@@ -114,7 +83,7 @@ struct Output {
     }
 };
 
-void expect_box(const sdl_backend::Box& box, const sdl_backend::Box& want) {
+void expect_box(const core::Box& box, const core::Box& want) {
     EXPECT_EQ(box.left, want.left);
     EXPECT_EQ(box.top, want.top);
     EXPECT_EQ(box.right, want.right);
@@ -141,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScreenToRgb888Scaled, testing::Values(1, 2, 3, 
 TEST_P(ScreenToRgb888Scaled, FirstWriteMakesEachPixelABlockAndTouchesNothingElse) {
     Output out(GetParam());
     core::screen_forget_changes(screen);  // an output not yet written is written whole anyway
-    const sdl_backend::Box box = out.refresh(screen);
+    const core::Box box = out.refresh(screen);
     out.expect_shows(screen);
     expect_box(box, {0, 0, core::kScreenWidth - 1, core::kScreenHeight - 1});
     EXPECT_EQ(marks_of(screen), Masks{});
@@ -155,7 +124,7 @@ TEST_P(ScreenToRgb888Scaled, LaterWritesCoverExactlyTheMarkedSegmentsAndClearThe
     struct Case {
         const char* name;
         std::vector<Mark> marks;
-        sdl_backend::Box box;
+        core::Box box;
     };
     const Case cases[] = {
         {"nothing marked", {}, {core::kScreenWidth, core::kScreenHeight, -1, -1}},
@@ -182,7 +151,7 @@ TEST_P(ScreenToRgb888Scaled, LaterWritesCoverExactlyTheMarkedSegmentsAndClearThe
             }
             screen.changed_segments[y] = marked[y];
         }
-        const sdl_backend::Box box = out.refresh(screen);
+        const core::Box box = out.refresh(screen);
         expect_box(box, c.box);
         out.expect_shows(screen, marked);
         EXPECT_EQ(marks_of(screen), Masks{});
@@ -192,7 +161,7 @@ TEST_P(ScreenToRgb888Scaled, LaterWritesCoverExactlyTheMarkedSegmentsAndClearThe
 TEST_P(ScreenToRgb888Scaled, NewPaletteOrUnknownOutputIsWrittenWhole) {
     Output out(GetParam());
     out.refresh(screen);
-    const sdl_backend::Box whole{0, 0, core::kScreenWidth - 1, core::kScreenHeight - 1};
+    const core::Box whole{0, 0, core::kScreenWidth - 1, core::kScreenHeight - 1};
 
     // A new palette color reaches every block of that index, and the others are
     // written too: the marks alone cannot tell which blocks showed that index.

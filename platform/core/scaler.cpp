@@ -3,7 +3,7 @@
 // palette into the first output row of its blocks and is copied down to the
 // others. An animation that changes a few lines a frame then writes a small
 // part of a large window and reads nothing of it.
-#include "sdl/sdl_scale.h"
+#include "core/scaler.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,26 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace sdl_backend {
-
-Placement place_picture(int output_width, int output_height) {
-    Placement p{};
-    const int scale = std::min(output_width / core::kScreenWidth, output_height / core::kScreenHeight);
-    if (scale >= 1) {
-        p.scale = scale;
-        p.width = core::kScreenWidth * scale;
-        p.height = core::kScreenHeight * scale;
-    } else if (output_width * core::kScreenHeight >= output_height * core::kScreenWidth) {
-        p.height = output_height;  // wider than 4:3: bars left and right
-        p.width = output_height * core::kScreenWidth / core::kScreenHeight;
-    } else {
-        p.width = output_width;
-        p.height = output_width * core::kScreenHeight / core::kScreenWidth;
-    }
-    p.x = (output_width - p.width) / 2;
-    p.y = (output_height - p.height) / 2;
-    return p;
-}
+namespace core {
 
 namespace {
 
@@ -47,10 +28,9 @@ void widen(const uint8_t* src, const uint32_t* colors, uint32_t* row, int first,
 }
 
 template <int Scale>
-Box refresh(core::Screen& s, const Shown& shown, uint32_t* dst, ptrdiff_t pitch, int scale) {
-    using core::kSegmentWidth;
-    Box box{core::kScreenWidth, core::kScreenHeight, -1, -1};
-    for (int y = 0; y < core::kScreenHeight; ++y) {
+Box refresh(Screen& s, const Shown& shown, uint32_t* dst, ptrdiff_t pitch, int scale) {
+    Box box{kScreenWidth, kScreenHeight, -1, -1};
+    for (int y = 0; y < kScreenHeight; ++y) {
         unsigned marks = s.changed_segments[y];
         if (marks == 0) continue;
         s.changed_segments[y] = 0;
@@ -76,15 +56,15 @@ Box refresh(core::Screen& s, const Shown& shown, uint32_t* dst, ptrdiff_t pitch,
 
 }  // namespace
 
-Box screen_to_rgb888_scaled(core::Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale) {
+Box screen_to_rgb888_scaled(Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale) {
     bool full = !shown.valid;
     for (int i = 0; i < 16; ++i) {
-        const uint32_t color = core::palette_to_rgb888(s.palette[i]);
+        const uint32_t color = palette_to_rgb888(s.palette[i]);
         full = full || color != shown.colors[i];
         shown.colors[i] = color;
     }
     shown.valid = true;
-    if (full) core::screen_mark_all(s);
+    if (full) screen_mark_all(s);
     switch (scale) {
         case 1:
             return refresh<1>(s, shown, dst, dst_pitch, 1);
@@ -99,4 +79,4 @@ Box screen_to_rgb888_scaled(core::Screen& s, Shown& shown, uint32_t* dst, int ds
     }
 }
 
-}  // namespace sdl_backend
+}  // namespace core

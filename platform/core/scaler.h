@@ -1,19 +1,12 @@
-// Placing and scaling the picture in a window of any size, without SDL: whole
-// multiples of 640 x 480 with black borders when one fits, 4:3 in any case.
+// Scaling the screen into an RGB output (a window surface, a canvas) by a whole
+// number, writing only what changed since the output was last written.
 #pragma once
 
 #include <cstdint>
 
 #include "core/screen.h"
 
-namespace sdl_backend {
-
-struct Placement {
-    int x, y, width, height;  // the picture's rectangle in the output
-    int scale;                // whole-number scale, 0 when the output is smaller than 1x
-};
-
-Placement place_picture(int output_width, int output_height);
+namespace core {
 
 // What an output shows, beyond what the screen's change marks tell: the
 // colors it was last written in, and whether it shows a known picture at all.
@@ -32,6 +25,6 @@ struct Box {
 // Writes only the segments marked in s.changed_segments (all of them when
 // shown is not valid or the palette changed) and clears the marks. Returns the
 // box of screen pixels whose blocks were written.
-Box screen_to_rgb888_scaled(core::Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale);
+Box screen_to_rgb888_scaled(Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale);
 
-}  // namespace sdl_backend
+}  // namespace core

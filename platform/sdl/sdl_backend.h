@@ -1,5 +1,8 @@
-// Internal to the SDL2 backend: the one screen, the window and its presents,
-// the event pump and the key queue it feeds, and the monotonic time base.
+// Internal to the SDL2 backend: what its files share. The one screen, the
+// window and its presents, the event pump and the key queue it feeds, and the
+// monotonic time base. Each service of the two platform headers has a file of
+// its own: sdl_display.cpp, sdl_keys.cpp, sdl_stdin.cpp, sdl_clock.cpp,
+// sdl_random.cpp, sdl_exit.cpp.
 #pragma once
 
 #include <cstdint>
@@ -7,32 +10,36 @@
 #include "core/keyboard.h"
 #include "core/screen.h"
 
+union SDL_Event;
+
 namespace sdl_backend {
 
 inline constexpr int64_t kNever = INT64_MAX;
 
-// The picture. Everything draws here; the window only shows it.
+// The picture. Everything draws here; the window only shows it (sdl_display.cpp).
 extern core::Screen g_screen;
-// Keystrokes from the window, in the order they were typed.
+// Keystrokes from the window, in the order they were typed (sdl_events.cpp).
 extern core::KeyQueue g_keys;
 
-// Nanoseconds of monotonic time since program start.
+// Nanoseconds of monotonic time since program start (sdl_clock.cpp).
 int64_t elapsed_ns();
 // Sleeps until elapsed_ns() >= deadline (no-op when it already is).
 void sleep_until(int64_t deadline_ns);
 
-// Window and presents (sdl_video.cpp).
+// The window (sdl_window.cpp; its parts are listed in sdl_video.h).
 bool video_open();  // false with the reason on standard error, nothing changed
 void video_close();
 bool video_active();
-// Shows the screen if it changed (or the window asked for a redraw) and the
-// last present is at least one display refresh ago.
+void video_window_changed();  // resized or moved to another display
+void video_toggle_fullscreen();
+
+// Presents (sdl_present_pacing.cpp). Shows the screen if it changed (or the
+// window asked for a redraw) and the last present is at least one display
+// refresh ago.
 void video_present_if_due();
 // When the next present falls due, or kNever when nothing waits to be shown.
 int64_t video_present_deadline();
-void video_redraw_needed();   // exposed, restored, resized
-void video_window_changed();  // resized or moved to another display
-void video_toggle_fullscreen();
+void video_redraw_needed();  // exposed, restored, resized
 
 // Keeps a harmless X error of SDL's shutdown from ending the process (sdl_x11.cpp).
 void install_x_error_filter();
@@ -40,8 +47,9 @@ void install_x_error_filter();
 // Events (sdl_events.cpp). Both handle every waiting event and then present
 // if due; a closed window ends the process with status 0.
 void pump_events();
+void handle_event(const SDL_Event& event);
 // Blocks until an event arrives or elapsed_ns() reaches deadline_ns, whichever
-// is first, waking earlier when a present falls due.
+// is first, waking earlier when a present falls due (sdl_event_wait.cpp).
 void wait_events_until(int64_t deadline_ns);
 
 }  // namespace sdl_backend

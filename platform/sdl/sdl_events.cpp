@@ -1,8 +1,7 @@
 // The event pump: keystrokes into the key queue, Alt+Enter for fullscreen,
 // redraws after window changes, and the window close that ends the program.
+// The blocking wait for events is in sdl_event_wait.cpp.
 #include <SDL.h>
-
-#include <algorithm>
 
 #include "input.h"
 #include "sdl/sdl_backend.h"
@@ -12,10 +11,6 @@ namespace sdl_backend {
 core::KeyQueue g_keys{};
 
 namespace {
-
-// No wait lasts longer than this, so a caller with nothing to wait for still
-// comes back to look again.
-constexpr int64_t kLongestWaitNs = 1'000'000'000;
 
 core::KeyDecoder g_decoder{};
 
@@ -52,6 +47,8 @@ void handle_window_event(const SDL_WindowEvent& event) {
     }
 }
 
+}  // namespace
+
 void handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -77,33 +74,11 @@ void handle_event(const SDL_Event& event) {
     }
 }
 
-}  // namespace
-
 void pump_events() {
     if (!video_active()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) handle_event(event);
     video_present_if_due();
-}
-
-void wait_events_until(int64_t deadline_ns) {
-    const int64_t now = elapsed_ns();
-    int64_t wake = std::min(deadline_ns, now + kLongestWaitNs);
-    if (!video_active()) {
-        sleep_until(wake);
-        return;
-    }
-    wake = std::min(wake, video_present_deadline());
-    // SDL waits in whole milliseconds; sleep the rest so that the wait ends
-    // neither before nor after the deadline.
-    const int64_t whole_ms = (wake - now) / 1'000'000;
-    SDL_Event event;
-    if (whole_ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms)) != 0) {
-        handle_event(event);
-    } else {
-        sleep_until(wake);
-    }
-    pump_events();
 }
 
 }  // namespace sdl_backend

@@ -1,56 +1,24 @@
-// Keyboard, line input, clock, random numbers and exit. Every wait here keeps
-// the window alive: events handled, picture presented, close honoured.
-#include <SDL.h>
+// Line input: read_char from a redirected standard input, or from the window
+// keyboard as the console. Every wait here keeps the window alive: events
+// handled, picture presented, close honoured.
 #include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
-#include "core/clock.h"
+#include "core/keyboard.h"
 #include "core/line_input.h"
-#include "core/random.h"
 #include "input.h"
 #include "sdl/sdl_backend.h"
-
-namespace {
-
-constexpr int64_t kNsPerSecond = 1'000'000'000;
-constexpr int64_t kNsPerMs = 1'000'000;
-// How often the window is looked after while standard input has nothing to give.
-constexpr int64_t kStdinPollNs = 10 * kNsPerMs;
-
-int64_t monotonic_ns() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
-
-const int64_t g_start_ns = monotonic_ns();
-
-}  // namespace
-
-namespace sdl_backend {
-
-int64_t elapsed_ns() { return monotonic_ns() - g_start_ns; }
-
-void sleep_until(int64_t deadline_ns) {
-    const int64_t target = g_start_ns + deadline_ns;
-    const timespec at{static_cast<time_t>(target / kNsPerSecond), static_cast<long>(target % kNsPerSecond)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
-}
-
-}  // namespace sdl_backend
+#include "sdl/sdl_pacing.h"
 
 using sdl_backend::g_keys;
+using sdl_backend::kNsPerMs;
 
 namespace {
 
-uint32_t g_random_state = core::kRandomStart;
 core::LineBuffer g_line{};
 core::StreamInput g_stream{};
 
@@ -75,7 +43,7 @@ bool wait_stdin() {
     if (sdl_backend::video_active()) {
         sdl_backend::pump_events();
         const int64_t now = sdl_backend::elapsed_ns();
-        const int64_t wake = std::min(now + kStdinPollNs, sdl_backend::video_present_deadline());
+        const int64_t wake = std::min(now + sdl_backend::kStdinPollNs, sdl_backend::video_present_deadline());
         timeout_ms = static_cast<int>(std::max<int64_t>(0, (wake - now + kNsPerMs - 1) / kNsPerMs));
     }
     const int ready = poll(&input, 1, timeout_ms);
@@ -108,31 +76,4 @@ int16_t read_console_char() {
 
 }  // namespace
 
-bool key_pending() {
-    if (!core::key_queue_empty(g_keys)) return true;
-    sdl_backend::pump_events();
-    if (!core::key_queue_empty(g_keys)) return true;
-    // Callers poll this in a loop together with clock_ms: sleeping until the
-    // clock's next step or the next keystroke looks the same to them as spinning.
-    const int64_t now = sdl_backend::elapsed_ns();
-    sdl_backend::wait_events_until(now + core::ns_until_next_clock_step(now));
-    return !core::key_queue_empty(g_keys);
-}
-
-int16_t read_key() {
-    while (core::key_queue_empty(g_keys)) sdl_backend::wait_events_until(sdl_backend::kNever);
-    return core::key_queue_pop(g_keys);
-}
-
 int16_t read_char() { return stdin_is_stream() ? read_stream_char() : read_console_char(); }
-
-int32_t clock_ms() { return core::pc_clock_ms(sdl_backend::elapsed_ns()); }
-
-int16_t random15() { return core::random15_next(g_random_state); }
-
-void exit_program(int16_t status) {
-    std::fflush(stdout);
-    sdl_backend::video_close();
-    SDL_Quit();
-    std::exit(status);
-}

@@ -1,0 +1,33 @@
+// The blocking wait for the next event, the next present or a deadline. It is
+// alone in its file so that the benchmarks' spinning copy of the program can
+// link its own instead (bench/spin_wait.cpp).
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "sdl/sdl_backend.h"
+#include "sdl/sdl_pacing.h"
+
+namespace sdl_backend {
+
+void wait_events_until(int64_t deadline_ns) {
+    const int64_t now = elapsed_ns();
+    int64_t wake = std::min(deadline_ns, now + kLongestWaitNs);
+    if (!video_active()) {
+        sleep_until(wake);
+        return;
+    }
+    wake = std::min(wake, video_present_deadline());
+    // SDL waits in whole milliseconds; sleep the rest so that the wait ends
+    // neither before nor after the deadline.
+    const int64_t whole_ms = (wake - now) / kNsPerMs;
+    SDL_Event event;
+    if (whole_ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms)) != 0) {
+        handle_event(event);
+    } else {
+        sleep_until(wake);
+    }
+    pump_events();
+}
+
+}  // namespace sdl_backend

@@ -1,0 +1,11 @@
+// Random numbers: the core's fixed sequence, from its fixed start.
+#include "core/random.h"
+#include "input.h"
+
+namespace {
+
+uint32_t g_random_state = core::kRandomStart;
+
+}  // namespace
+
+int16_t random15() { return core::random15_next(g_random_state); }

@@ -1,0 +1,51 @@
+// Internal to the window's files: the window and renderer they share, and what
+// each of them provides to the others. The rest of the backend sees only the
+// video_* functions of sdl_backend.h.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace sdl_backend {
+
+// The window and, when presents go through one, its renderer (sdl_window.cpp).
+extern SDL_Window* g_window;
+extern SDL_Renderer* g_renderer;  // null: presents write the window surface
+SDL_Window* create_window(int scale);
+
+// Which video driver SDL may use (sdl_video_driver.cpp).
+// True when the environment names a display, or SDL_VIDEODRIVER names a driver.
+bool display_named();
+// Asks SDL only for the kind of display the environment names.
+void choose_video_driver();
+// False when SDL fell back to a driver that shows nothing.
+bool real_display_driver();
+
+// Whether hardware rendering is there to be had (sdl_gpu_probe.cpp).
+bool gpu_device_present();
+bool renderer_is_hardware(SDL_Renderer* renderer);
+
+// The window and how it presents (sdl_renderer_choice.cpp): a hardware
+// renderer when there is one, otherwise no renderer. Sets g_window and g_renderer.
+bool create_window_and_renderer(int scale);
+
+// Presents through the renderer: a streaming texture it scales (sdl_present_renderer.cpp).
+bool renderer_path_open();
+void renderer_path_close();
+void renderer_path_window_changed();
+void present_with_renderer();
+
+// Presents straight into the window surface (sdl_present_surface.cpp).
+// `redraw`: the window lost its contents, so all of it is written.
+bool surface_path_open();
+void surface_path_close();
+void present_to_surface(bool redraw);
+
+// When presents fall due (sdl_present_pacing.cpp).
+// After the window opened or changed: the display's refresh rate, and the whole window to be redrawn.
+void pacing_window_changed();
+// Once the window is shown: the first present falls due at once.
+void pacing_present_due_now();
+
+}  // namespace sdl_backend

@@ -1,0 +1,123 @@
+// The window: opening it at the largest whole multiple of 640 x 480 that fits
+// the desktop, closing it, and the changes the window manager or Alt+Enter make.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/placement.h"
+#include "core/screen.h"
+#include "sdl/sdl_backend.h"
+#include "sdl/sdl_video.h"
+
+namespace sdl_backend {
+
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+
+namespace {
+
+// Room left above and below the window for the window manager's title bar and
+// frame; side borders are thin enough to ignore.
+constexpr int kDecorationHeight = 64;
+
+void report_failure(const char* reason) {
+    std::fprintf(stderr, "kavort: cannot open a window: %s\n", reason);
+    std::fflush(stderr);
+}
+
+// The largest whole multiple of 640 x 480 that fits the usable desktop.
+int window_scale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return std::max(1, core::place_picture(usable.w, usable.h - kDecorationHeight).scale);
+}
+
+void destroy_all() {
+    surface_path_close();
+    renderer_path_close();
+    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
+    if (g_window != nullptr) SDL_DestroyWindow(g_window);
+    g_renderer = nullptr;
+    g_window = nullptr;
+}
+
+// Video is the only part of SDL in use: once it is gone, SDL_Quit also closes
+// what video brought up besides (the D-Bus connection, for one).
+void shut_down_sdl() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+bool make_window() {
+    if (!create_window_and_renderer(window_scale())) return false;
+    return g_renderer == nullptr ? surface_path_open() : renderer_path_open();
+}
+
+}  // namespace
+
+SDL_Window* create_window(int scale) {
+    return SDL_CreateWindow("KAVORT", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                            core::kScreenWidth * scale, core::kScreenHeight * scale,
+                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+bool video_open() {
+    if (g_window != nullptr) return true;
+    if (!display_named()) {
+        report_failure("no X or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set)");
+        return false;
+    }
+    // The program installs no signal handlers, so neither may SDL.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window surface straight to the display, not through an OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    install_x_error_filter();
+    choose_video_driver();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        report_failure(SDL_GetError());
+        shut_down_sdl();
+        return false;
+    }
+    if (!real_display_driver()) {
+        report_failure("no X or Wayland display could be reached");
+        shut_down_sdl();
+        return false;
+    }
+    if (!make_window()) {
+        report_failure(SDL_GetError());
+        destroy_all();
+        shut_down_sdl();
+        return false;
+    }
+    video_window_changed();
+    SDL_ShowWindow(g_window);
+    SDL_StartTextInput();
+    pacing_present_due_now();
+    return true;
+}
+
+void video_close() {
+    if (g_window == nullptr) return;
+    SDL_StopTextInput();
+    destroy_all();
+    shut_down_sdl();
+}
+
+bool video_active() { return g_window != nullptr; }
+
+void video_window_changed() {
+    if (g_window == nullptr) return;
+    if (g_renderer != nullptr) renderer_path_window_changed();
+    pacing_window_changed();
+}
+
+void video_toggle_fullscreen() {
+    if (g_window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    video_window_changed();
+}
+
+}  // namespace sdl_backend

@@ -43,6 +43,11 @@ bool line_feed_key(LineBuffer& b, uint8_t code, Screen& echo) {
     return false;
 }
 
+bool line_feed_keys(LineBuffer& b, KeyQueue& keys, Screen& echo) {
+    while (!line_has_char(b) && !key_queue_empty(keys)) line_feed_key(b, key_queue_pop(keys), echo);
+    return line_has_char(b);
+}
+
 bool stream_has_char(const StreamInput& s) { return s.at_end || s.next < s.length; }
 
 int16_t stream_take_char(StreamInput& s) {

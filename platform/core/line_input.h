@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/keyboard.h"
 #include "core/screen.h"
 
 namespace core {
@@ -31,6 +32,10 @@ int16_t line_take_char(LineBuffer& b);
 // ignored. Returns true when the line ended. Keys fed while a finished line
 // still has characters to hand out are ignored.
 bool line_feed_key(LineBuffer& b, uint8_t code, Screen& echo);
+// Console: feeds codes from the key queue, oldest first, until the buffer has a
+// character to hand out or the queue is empty. Keys typed after Enter stay in
+// the queue. Returns line_has_char: false means wait for more keys.
+bool line_feed_keys(LineBuffer& b, KeyQueue& keys, Screen& echo);
 
 inline constexpr int kStreamChunk = 4096;
 

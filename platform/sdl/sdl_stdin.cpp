@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/keyboard.h"
 #include "core/line_input.h"
 #include "input.h"
 #include "sdl/sdl_backend.h"
@@ -65,10 +64,8 @@ int16_t read_console_char() {
     while (!core::line_has_char(g_line)) {
         // Without a window there is no keyboard: the console input has ended.
         if (!sdl_backend::video_active()) return -1;
-        if (core::key_queue_empty(g_keys)) {
+        if (!core::line_feed_keys(g_line, g_keys, sdl_backend::g_screen)) {
             sdl_backend::wait_events_until(sdl_backend::kNever);
-        } else {
-            core::line_feed_key(g_line, core::key_queue_pop(g_keys), sdl_backend::g_screen);
         }
     }
     return core::line_take_char(g_line);

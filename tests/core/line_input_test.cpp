@@ -101,6 +101,31 @@ TEST(ConsoleLine, ExtendedKeysAndControlCodesAreSkipped) {
     EXPECT_EQ(take_all(b), "\n");
 }
 
+// The window console: keys come from the queue as they were typed, and what
+// was typed after Enter stays there for read_key.
+TEST(ConsoleLine, FedFromTheKeyQueueUpToTheLineEnd) {
+    auto s = make_screen();
+    core::LineBuffer b{};
+    core::KeyQueue q{};
+    const auto push = [&q](const std::string& codes) {
+        for (unsigned char c : codes) ASSERT_TRUE(core::key_queue_push(q, &c, 1));
+    };
+    push("ab");
+    EXPECT_FALSE(core::line_feed_keys(b, q, *s));  // no Enter yet: wait for more
+    EXPECT_TRUE(core::key_queue_empty(q));
+    push("\rxy");
+    EXPECT_TRUE(core::line_feed_keys(b, q, *s));
+    EXPECT_TRUE(cell_shows(*s, 1, 0, 'b'));
+    EXPECT_FALSE(cell_shows(*s, 0, 1, 'x'));  // not typed into the console
+    // The finished line is handed out first; the keys behind it are untouched.
+    EXPECT_TRUE(core::line_feed_keys(b, q, *s));
+    EXPECT_EQ(take_all(b), "ab\n");
+    ASSERT_FALSE(core::key_queue_empty(q));
+    EXPECT_EQ(core::key_queue_pop(q), 'x');
+    EXPECT_EQ(core::key_queue_pop(q), 'y');
+    EXPECT_FALSE(core::line_feed_keys(b, q, *s));
+}
+
 TEST(StreamInput, BytesAsTheyComeAndEndOfInputIsSticky) {
     for (long end : {0L, -1L}) {  // end of input, or a read error
         core::StreamInput in{};

@@ -17,8 +17,6 @@ struct MainLoopState {
 extern MainLoopState main_loop;
 
 inline constexpr int16_t kFramesPerBatch = 10;
-inline constexpr int16_t kGraphicsMode = 18;
-inline constexpr int16_t kDefaultMode = -1;
 inline constexpr char kRefusalText[] = "\n  this program runs on VGA 16 color only\n";
 
 // The program: start-up, the batches of frames and shut-down. Returns the exit status.

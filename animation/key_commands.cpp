@@ -16,30 +16,30 @@ void recolor_current() {
 
 void handle_key(int16_t code) {
     // A digit sets the tail length and then matches nothing below.
-    if (code >= '0' && code <= '9') set_tail_length(static_cast<int16_t>((code - 47) * 10));
+    if (code >= '0' && code <= '9') set_tail_length(static_cast<int16_t>((code - '0' + 1) * 10));
 
     switch (code) {
-        case 27:
-            main_loop.quit_flag = 1;
-            break;  // Esc: ends after this batch
-        case 32:
+        case kKeyEscape:
+            main_loop.quit_flag = 1;  // ends after this batch
+            break;
+        case kKeySpace:
             show_title_screen();
-            break;  // Space
-        case 99:
+            break;
+        case 'c':
             recolor_current();
-            break;  // c
-        case 102:
-            read_char();
-            break;  // f: pause for a line of input
-        case 104:
+            break;
+        case 'f':
+            read_char();  // pause for a line of input
+            break;
+        case 'h':
             toggle_horizontal_symmetry();
-            break;  // h
-        case 105:
+            break;
+        case 'i':
             cycle_maximum_increment();
-            break;  // i
-        case 118:
+            break;
+        case 'v':
             toggle_vertical_symmetry();
-            break;  // v
+            break;
         default:
             break;
     }

@@ -4,8 +4,14 @@
 
 #include <cstdint>
 
-// 18 selects the 640 x 480 16-color mode, -1 gives back the mode the program
-// started in. Non-zero on success; 0 when the display cannot do it (nothing changed).
+// The modes of set_video_mode: the 640 x 480 16-color mode, and the mode the
+// program started in.
+inline constexpr int16_t kGraphicsMode = 18;
+inline constexpr int16_t kDefaultMode = -1;
+
+// kGraphicsMode selects the 640 x 480 16-color mode, kDefaultMode gives back the
+// mode the program started in. Non-zero on success; 0 when the display cannot do
+// it (nothing changed).
 int16_t set_video_mode(int16_t mode);
 
 // Later coordinates are logical: physical = logical + (x, y).

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// Codes of keys without a letter of their own.
+inline constexpr int16_t kKeyEscape = 27;
+inline constexpr int16_t kKeySpace = ' ';
+
 // True when a keystroke waits; consumes nothing.
 bool key_pending();
 

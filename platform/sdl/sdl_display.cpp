@@ -14,13 +14,6 @@ core::Screen g_screen{};
 
 using sdl_backend::g_screen;
 
-namespace {
-
-constexpr int16_t kGraphicsMode = 18;
-constexpr int16_t kStartMode = -1;
-
-}  // namespace
-
 int16_t set_video_mode(int16_t mode) {
     if (mode == kGraphicsMode) {
         if (!sdl_backend::video_open()) return 0;
@@ -28,7 +21,7 @@ int16_t set_video_mode(int16_t mode) {
         sdl_backend::video_redraw_needed();
         return 1;
     }
-    if (mode == kStartMode) {
+    if (mode == kDefaultMode) {
         sdl_backend::video_close();
         return 1;
     }

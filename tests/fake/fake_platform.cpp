@@ -287,7 +287,7 @@ using fake::Call;
 
 int16_t set_video_mode(int16_t mode) {
     int16_t ok = 1;
-    if (mode == 18) {
+    if (mode == kGraphicsMode) {
         ok = fake::g.graphics_supported ? 1 : 0;
         if (ok) core::screen_reset(fake::g_screen);
     }

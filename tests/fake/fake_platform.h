@@ -26,6 +26,8 @@
 
 #include "animation.h"
 #include "core/screen.h"
+#include "display.h"
+#include "input.h"
 
 namespace fake {
 

@@ -1,7 +1,7 @@
 // Measures the real program in an Xvfb of its own:
 //   cpu      CPU time over wall time while animating, the program beside its
 //            spinning copy (key_pending never blocks)
-//   pacing   frames per second against the clock's 1193182 / 65536 Hz and the
+//   pacing   frames per second against the clock's rate (core/clock.h) and the
 //            longest frame, from the frame-timing copy of the program
 //   startup  exec to the first presented title screen
 // Usage: kavort_window_bench cpu|pacing|startup [seconds]
@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "session.h"
 
 using namespace e2e;
 
 namespace {
 
-constexpr double kStepSeconds = 65536.0 / 1193182.0;
+constexpr double kStepSeconds = core::kTickSeconds;
 
 struct Load {
     double program;  // share of one core

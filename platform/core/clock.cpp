@@ -19,10 +19,12 @@ uint64_t ticks_at(int64_t elapsed_ns) {
 
 }  // namespace
 
-int32_t pc_clock_ms(int64_t elapsed_ns) {
-    const uint64_t hundredths = ticks_at(elapsed_ns) * kHundredthsNum / kPitHz;
+int32_t pc_clock_ms_at_tick(uint64_t ticks) {
+    const uint64_t hundredths = ticks * kHundredthsNum / kPitHz;
     return static_cast<int32_t>(static_cast<uint32_t>(hundredths * 10));
 }
+
+int32_t pc_clock_ms(int64_t elapsed_ns) { return pc_clock_ms_at_tick(ticks_at(elapsed_ns)); }
 
 // Every tick moves the hundredths on by 5 or 6, so the reading changes exactly
 // when the next tick begins.

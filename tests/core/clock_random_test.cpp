@@ -100,6 +100,19 @@ TEST(Clock, NextStepLandsExactlyOnTheChange) {
     EXPECT_EQ(ns_until_next_clock_step(-1000), 54925402 + 1000);
 }
 
+// Counted in ticks (as the fake platform's PC clock counts them), the readings
+// are those of the nanosecond clock at the start of each tick.
+TEST(Clock, ReadingAfterWholeTicksIsTheReadingAtThatTicksStart) {
+    EXPECT_EQ(core::pc_clock_ms_at_tick(0), 0);
+    EXPECT_EQ(core::pc_clock_ms_at_tick(1), 50);
+    EXPECT_EQ(core::pc_clock_ms_at_tick(3), 160);
+    int64_t t = 0;
+    for (uint64_t tick = 0; tick < 5000; ++tick) {
+        ASSERT_EQ(core::pc_clock_ms_at_tick(tick), pc_clock_ms(t)) << "tick " << tick;
+        t += ns_until_next_clock_step(t);
+    }
+}
+
 TEST(Random, FirstValuesOfTheFixedSequence) {
     uint32_t state = core::kRandomStart;
     EXPECT_EQ(core::random15_next(state), 41);

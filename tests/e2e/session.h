@@ -7,14 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "core/clock.h"
 #include "picture.h"
 #include "x_session.h"
 
 namespace e2e {
 
 inline constexpr char kWindowTitle[] = "KAVORT";
-// The clock steps 1193182 / 65536 times a second and a frame lasts one step.
-inline constexpr double kFramesPerSecond = 1193182.0 / 65536.0;
+// A frame lasts one step of the clock.
+inline constexpr double kFramesPerSecond = core::kTicksPerSecond;
 
 // Generous limits: the tests must pass on a loaded two-core machine.
 inline constexpr milliseconds kStartTimeout{20000};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "core/clock.h"
 #include "core/random.h"
 #include "display.h"
 #include "input.h"
@@ -198,9 +199,7 @@ void clock_steps(int32_t start, int32_t step) {
 
 void clock_pc(int32_t calls_per_tick) {
     set_clock([calls_per_tick](uint64_t n) {
-        const uint64_t tick = n / static_cast<uint64_t>(calls_per_tick);
-        const uint64_t hundredths = tick * 65536 * 100 / 1193180;
-        return static_cast<int32_t>(static_cast<uint32_t>(hundredths * 10));
+        return core::pc_clock_ms_at_tick(n / static_cast<uint64_t>(calls_per_tick));
     });
 }
 

@@ -116,8 +116,9 @@ using ClockFunction = std::function<int32_t(uint64_t n)>;
 void set_clock(ClockFunction base);
 // base(n) = start + n * step.
 void clock_steps(int32_t start, int32_t step);
-// The PC's time of day: one tick of 65536 / 1193180 s every `calls_per_tick` calls,
-// read in hundredths of a second, so readings advance in steps of 50 or 60 ms.
+// The PC's time of day as the core computes it (core/clock.h): one tick every
+// `calls_per_tick` calls, read in hundredths of a second, so readings advance in
+// steps of 50 or 60 ms.
 void clock_pc(int32_t calls_per_tick);
 // Each line_to moves the clock on by `ms`: drawing that takes time.
 void set_line_cost(int32_t ms);

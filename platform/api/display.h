@@ -1,5 +1,10 @@
 // Display and text services: a 640 x 480 picture of 16 color indexes with a
 // programmable palette, lines in logical coordinates, and text on the same screen.
+//
+// When pixels reach the window: these calls change only the picture. The
+// window shows it inside the input calls of input.h (key_pending, read_key,
+// read_char), which the program makes while it waits; a program that drew and
+// never asked for input would show nothing. Text reaches standard output at once.
 #pragma once
 
 #include <cstdint>

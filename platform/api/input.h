@@ -1,4 +1,8 @@
 // Keyboard, clock, random numbers and process exit.
+//
+// The three input calls are where the window lives: each of them handles the
+// window's events and shows what display.h drew since the last present (at
+// most once per display refresh), also while it waits.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +11,10 @@
 inline constexpr int16_t kKeyEscape = 27;
 inline constexpr int16_t kKeySpace = ' ';
 
-// True when a keystroke waits; consumes nothing.
+// True when a keystroke waits; consumes nothing. With none waiting it may sleep
+// until the clock's next step (at most one step, about 55 ms) or the next
+// keystroke, whichever comes first: to a caller that polls it together with
+// clock_ms, that is the same as returning at once, without spinning.
 bool key_pending();
 
 // The next key code 0..255 without echo; waits if none is pending. A key without

@@ -37,15 +37,15 @@ void renderer_path_window_changed() {
 void present_with_renderer() {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(g_texture, nullptr, &pixels, &pitch) != 0) return;
+    if (!present_call_ok(kLockTexture, SDL_LockTexture(g_texture, nullptr, &pixels, &pitch))) return;
     core::screen_to_rgb888(g_screen, static_cast<uint32_t*>(pixels),
                            pitch / static_cast<int>(sizeof(uint32_t)));
     core::screen_forget_changes(g_screen);
     SDL_UnlockTexture(g_texture);
-    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-    SDL_RenderPresent(g_renderer);
+    present_call_ok(kSetRenderDrawColor, SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255));
+    present_call_ok(kRenderClear, SDL_RenderClear(g_renderer));
+    present_call_ok(kRenderCopy, SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr));
+    SDL_RenderPresent(g_renderer);  // returns nothing in SDL2
 }
 
 }  // namespace sdl_backend

@@ -36,7 +36,7 @@ void surface_path_close() {
 
 void present_to_surface(bool redraw) {
     SDL_Surface* surface = SDL_GetWindowSurface(g_window);
-    if (surface == nullptr) return;
+    if (!present_call_ok(kGetWindowSurface, surface == nullptr ? -1 : 0)) return;
     const core::Placement place = core::place_picture(surface->w, surface->h);
     SDL_Rect rect{place.x, place.y, place.width, place.height};
     // A new surface, or one the window lost, is painted whole: black borders
@@ -44,11 +44,11 @@ void present_to_surface(bool redraw) {
     const bool whole = redraw || surface != g_surface;
     g_surface = surface;
     if (whole) {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        present_call_ok(kFillRect, SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)));
         g_shown.valid = false;
     }
     if (place.scale > 0 && surface->format->format == SDL_PIXELFORMAT_RGB888) {
-        if (SDL_LockSurface(surface) != 0) return;
+        if (!present_call_ok(kLockSurface, SDL_LockSurface(surface))) return;
         auto* top = static_cast<uint8_t*>(surface->pixels) + place.y * surface->pitch;
         const core::Box box =
             core::screen_to_rgb888_scaled(g_screen, g_shown, reinterpret_cast<uint32_t*>(top) + place.x,
@@ -61,12 +61,12 @@ void present_to_surface(bool redraw) {
         g_shown.valid = false;
         core::screen_to_rgb888(g_screen, &g_staging[0][0], core::kScreenWidth);
         core::screen_forget_changes(g_screen);
-        SDL_BlitScaled(g_staging_surface, nullptr, surface, &rect);
+        present_call_ok(kBlitScaled, SDL_BlitScaled(g_staging_surface, nullptr, surface, &rect));
     }
     if (whole) {
-        SDL_UpdateWindowSurface(g_window);
+        present_call_ok(kUpdateWindowSurface, SDL_UpdateWindowSurface(g_window));
     } else {
-        SDL_UpdateWindowSurfaceRects(g_window, &rect, 1);
+        present_call_ok(kUpdateWindowSurfaceRects, SDL_UpdateWindowSurfaceRects(g_window, &rect, 1));
     }
 }
 

@@ -42,6 +42,24 @@ bool surface_path_open();
 void surface_path_close();
 void present_to_surface(bool redraw);
 
+// The SDL calls of a present that can fail (sdl_present_errors.cpp).
+enum PresentCall : int {
+    kLockTexture,
+    kSetRenderDrawColor,
+    kRenderClear,
+    kRenderCopy,
+    kGetWindowSurface,
+    kFillRect,
+    kLockSurface,
+    kBlitScaled,
+    kUpdateWindowSurface,
+    kUpdateWindowSurfaceRects,
+    kPresentCallCount,
+};
+// True when the call succeeded (SDL's result 0). Otherwise false, and the
+// first failure of each call is reported once on standard error.
+bool present_call_ok(PresentCall call, int result);
+
 // When presents fall due (sdl_present_pacing.cpp).
 // After the window opened or changed: the display's refresh rate, and the whole window to be redrawn.
 void pacing_window_changed();

@@ -1,8 +1,6 @@
 // Without any display the backend refuses the graphics mode, says why on
 // standard error, changes nothing, and text still reaches standard output.
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_run.h"
 #include "display.h"
 #include "input.h"
 #include "sdl/sdl_backend.h"
@@ -26,41 +25,12 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
-struct ChildRun {
-    int status;
-    std::string out, err, report;
-};
-
-std::string read_all(int fd) {
-    std::string text;
-    char chunk[512];
-    lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
-    return text;
-}
-
-int scratch_file() {
-    char name[] = "/tmp/kavort-sdl-test-XXXXXX";
-    const int fd = mkstemp(name);
-    unlink(name);
-    return fd;
-}
-
-// Runs the calls in a child with no display in its environment, standard input
-// from /dev/null, and standard output and error captured in files. The child
-// ends with _exit, so only what print_text flushed at once reaches the file.
-ChildRun run_without_display(const RefusalCase& c) {
-    const int out = scratch_file(), err = scratch_file(), report = scratch_file();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
+// The calls in a child with no display in its environment. The child ends
+// with _exit, so only what print_text flushed at once reaches standard output.
+sdl_test::ChildRun run_without_display(const RefusalCase& c) {
+    return sdl_test::run_in_child([&c](int report) {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
         for (const auto& [name, value] : c.environment) setenv(name, value, 1);
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
 
         set_color(5);
         const int mode = set_video_mode(18);
@@ -72,23 +42,13 @@ ChildRun run_without_display(const RefusalCase& c) {
         const int back = set_video_mode(-1);
         dprintf(report, "mode=%d color=%d pending=%d read=%d,%d back=%d", mode, color_after, pending, first,
                 second, back);
-        _exit(0);
-    }
-    ChildRun run{};
-    waitpid(pid, &run.status, 0);
-    run.out = read_all(out);
-    run.err = read_all(err);
-    run.report = read_all(report);
-    close(out);
-    close(err);
-    close(report);
-    return run;
+    });
 }
 
 class Refusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, ReturnsZeroSaysWhyAndStillPrints) {
-    const ChildRun run = run_without_display(GetParam());
+    const sdl_test::ChildRun run = run_without_display(GetParam());
     ASSERT_TRUE(WIFEXITED(run.status)) << "child died, status " << run.status;
     ASSERT_EQ(WEXITSTATUS(run.status), 0);
 

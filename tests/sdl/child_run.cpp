@@ -1,0 +1,54 @@
+#include "child_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sdl_test {
+namespace {
+
+std::string read_all(int fd) {
+    std::string text;
+    char chunk[512];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
+    return text;
+}
+
+int scratch_file() {
+    char name[] = "/tmp/kavort-sdl-test-XXXXXX";
+    const int fd = mkstemp(name);
+    unlink(name);
+    return fd;
+}
+
+}  // namespace
+
+ChildRun run_in_child(const std::function<void(int report_fd)>& body) {
+    const int out = scratch_file(), err = scratch_file(), report = scratch_file();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        body(report);
+        _exit(0);
+    }
+    ChildRun run{};
+    waitpid(pid, &run.status, 0);
+    run.out = read_all(out);
+    run.err = read_all(err);
+    run.report = read_all(report);
+    close(out);
+    close(err);
+    close(report);
+    return run;
+}
+
+}  // namespace sdl_test

@@ -1,7 +1,41 @@
-// Linked into the spinning benchmark copy of the program only: the backend's
-// wait for the next event or clock step becomes a plain look at the events,
-// so key_pending returns at once and the frame wait spins as the original
-// port did. The link wraps the symbol; the program itself is unchanged.
+// Linked into the spinning benchmark copy of the program instead of the
+// backend's platform/sdl/sdl_event_wait.cpp: the wait for the next event or
+// clock step becomes a plain look at the events, so key_pending returns at
+// once and the frame wait spins as the original port did.
+//
+// The linker takes this definition from the program's own objects and so
+// never pulls the backend's from its library. Should the two ever stop
+// matching (a rename), the copy would silently wait as the program does; so
+// every call is counted and the count written to KAVORT_SPIN_LOG at exit, and
+// the CPU benchmark refuses a copy that did not write it or did not spin.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
 #include "sdl/sdl_backend.h"
 
-extern "C" void __wrap__ZN11sdl_backend17wait_events_untilEl(int64_t) { sdl_backend::pump_events(); }
+namespace {
+
+uint64_t g_calls = 0;
+
+void write_count() {
+    const char* path = std::getenv("KAVORT_SPIN_LOG");
+    if (path == nullptr) return;
+    FILE* f = std::fopen(path, "w");
+    if (f == nullptr) return;
+    std::fprintf(f, "%llu\n", static_cast<unsigned long long>(g_calls));
+    std::fclose(f);
+}
+
+[[maybe_unused]] const int g_registered = std::atexit(write_count);
+
+}  // namespace
+
+namespace sdl_backend {
+
+void wait_events_until(int64_t) {
+    ++g_calls;
+    pump_events();
+}
+
+}  // namespace sdl_backend

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,7 +43,34 @@ bool animate(Session& s, const char* name) {
     return true;
 }
 
-std::optional<Load> measure_cpu(const std::string& program, double seconds) {
+// Ends the program as a user would (Esc, then the batch finishes) and waits
+// for it to exit with status 0, so that its atexit handlers write their logs.
+bool end_with_escape(Session& s, const char* name) {
+    s.x().tap(XK_Escape);
+    if (s.child().wait_exit(milliseconds(5000)) != 0) {
+        std::fprintf(stderr, "%s did not end with status 0\n", name);
+        return false;
+    }
+    return true;
+}
+
+// A scratch file name for a log the program writes at exit.
+std::string log_path(const char* what) {
+    return (std::filesystem::temp_directory_path() /
+            ("kavort-" + std::string(what) + "-" + std::to_string(getpid()) + ".txt"))
+        .string();
+}
+
+// The numbers of a log, one a line; the file is removed.
+std::vector<long long> read_log(const std::string& path) {
+    std::vector<long long> values;
+    std::ifstream in(path);
+    for (long long v; in >> v;) values.push_back(v);
+    std::remove(path.c_str());
+    return values;
+}
+
+std::optional<Load> measure_cpu(const std::string& program, double seconds, bool end) {
     Session s(program);
     if (!animate(s, program.c_str())) return std::nullopt;
     const double program0 = s.child().cpu_seconds();
@@ -53,40 +81,58 @@ std::optional<Load> measure_cpu(const std::string& program, double seconds) {
     Load load{(s.child().cpu_seconds() - program0) / wall,
               (process_cpu_seconds(s.xvfb_pid()) - server0) / wall};
     if (!s.child().running()) return std::nullopt;
+    if (end && !end_with_escape(s, program.c_str())) return std::nullopt;
     return load;
 }
 
+// The spinning copy's wait hook (bench/spin_wait.cpp) counts its calls and
+// writes the count at exit. Spinning, it is called hundreds of thousands of
+// times a second; the real wait comes back a few dozen times a second, and
+// when the hook is not linked in there is no count at all.
+constexpr double kLeastSpinCallsPerSecond = 1000;
+
 int cpu(double seconds) {
-    const auto blocking = measure_cpu(KAVORT_PROGRAM, seconds);
-    const auto spinning = measure_cpu(KAVORT_SPIN_PROGRAM, seconds);
+    const auto blocking = measure_cpu(KAVORT_PROGRAM, seconds, false);
+    const std::string spin_log = log_path("spin");
+    setenv("KAVORT_SPIN_LOG", spin_log.c_str(), 1);
+    const auto spinning = measure_cpu(KAVORT_SPIN_PROGRAM, seconds, true);
+    unsetenv("KAVORT_SPIN_LOG");
+    const std::vector<long long> spins = read_log(spin_log);
     if (!blocking || !spinning) return 1;
+    if (spins.size() != 1) {
+        std::fprintf(stderr, "kavort_spin wrote no count of its waits: its spinning wait is not linked in\n");
+        return 1;
+    }
+    if (static_cast<double>(spins[0]) < kLeastSpinCallsPerSecond * seconds) {
+        std::fprintf(stderr, "kavort_spin waited only %lld times in over %.0f s: it does not spin\n",
+                     spins[0], seconds);
+        return 1;
+    }
     std::printf("animating for %.0f s in Xvfb, CPU time over wall time (one core = 100%%):\n", seconds);
     std::printf("  kavort           %6.2f%%   (Xvfb %.2f%%)\n", blocking->program * 100,
                 blocking->server * 100);
-    std::printf("  spinning copy    %6.2f%%   (Xvfb %.2f%%)\n", spinning->program * 100,
-                spinning->server * 100);
+    std::printf("  spinning copy    %6.2f%%   (Xvfb %.2f%%), %lld looks at the events\n",
+                spinning->program * 100, spinning->server * 100, spins[0]);
     std::printf("  spinning / kavort: %.0f x; target for kavort: under 3%%: %s\n",
                 spinning->program / blocking->program, blocking->program < 0.03 ? "met" : "MISSED");
     return 0;
 }
 
 int pacing(double seconds) {
-    const std::string log = "/tmp/kavort-frames-" + std::to_string(getpid()) + ".txt";
+    const std::string log = log_path("frames");
     setenv("KAVORT_FRAME_LOG", log.c_str(), 1);
     {
         Session s(KAVORT_PACED_PROGRAM);
         if (!animate(s, "kavort_paced")) return 1;
         sleep_for(milliseconds(static_cast<int>(seconds * 1000) + 500));
-        s.x().tap(XK_Escape);
-        if (s.child().wait_exit(milliseconds(5000)) != 0) {
-            std::fprintf(stderr, "kavort_paced did not end with status 0\n");
-            return 1;
-        }
+        if (!end_with_escape(s, "kavort_paced")) return 1;
     }
-    std::vector<long long> frames;
-    std::ifstream in(log);
-    for (long long t; in >> t;) frames.push_back(t);
-    std::remove(log.c_str());
+    unsetenv("KAVORT_FRAME_LOG");
+    const std::vector<long long> frames = read_log(log);
+    if (frames.empty()) {
+        std::fprintf(stderr, "kavort_paced recorded no frames: its draw_frame hook is not linked in\n");
+        return 1;
+    }
     // A window of the given length, from the second second of the animation.
     if (frames.size() < 40) {
         std::fprintf(stderr, "only %zu frames recorded\n", frames.size());

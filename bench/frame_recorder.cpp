@@ -6,8 +6,9 @@
 #include <time.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+
+#include "exit_log.h"
 
 extern "C" void __real__Z10draw_framess(int16_t tail_slot, int16_t current_color);
 
@@ -17,14 +18,7 @@ constexpr int kMaxFrames = 1 << 16;
 int64_t g_times[kMaxFrames];
 int g_count = 0;
 
-void write_log() {
-    const char* path = std::getenv("KAVORT_FRAME_LOG");
-    if (path == nullptr) return;
-    FILE* f = std::fopen(path, "w");
-    if (f == nullptr) return;
-    for (int i = 0; i < g_count; ++i) std::fprintf(f, "%lld\n", static_cast<long long>(g_times[i]));
-    std::fclose(f);
-}
+void write_log() { bench::write_exit_log("KAVORT_FRAME_LOG", g_times, static_cast<size_t>(g_count)); }
 
 [[maybe_unused]] const int g_registered = std::atexit(write_log);
 

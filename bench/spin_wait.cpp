@@ -9,23 +9,16 @@
 // every call is counted and the count written to KAVORT_SPIN_LOG at exit, and
 // the CPU benchmark refuses a copy that did not write it or did not spin.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
+#include "exit_log.h"
 #include "sdl/sdl_backend.h"
 
 namespace {
 
-uint64_t g_calls = 0;
+int64_t g_calls = 0;
 
-void write_count() {
-    const char* path = std::getenv("KAVORT_SPIN_LOG");
-    if (path == nullptr) return;
-    FILE* f = std::fopen(path, "w");
-    if (f == nullptr) return;
-    std::fprintf(f, "%llu\n", static_cast<unsigned long long>(g_calls));
-    std::fclose(f);
-}
+void write_count() { bench::write_exit_log("KAVORT_SPIN_LOG", &g_calls, 1); }
 
 [[maybe_unused]] const int g_registered = std::atexit(write_count);
 

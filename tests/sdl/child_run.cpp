@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace sdl_test {
 namespace {
@@ -18,10 +19,11 @@ std::string read_all(int fd) {
     return text;
 }
 
+// An open file that is already unlinked.
 int scratch_file() {
-    char name[] = "/tmp/kavort-sdl-test-XXXXXX";
-    const int fd = mkstemp(name);
-    unlink(name);
+    std::string name = (std::filesystem::temp_directory_path() / "kavort-sdl-test-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    unlink(name.c_str());
     return fd;
 }
 

@@ -14,9 +14,4 @@ namespace e2e {
     ::e2e::Session session(KAVORT_PROGRAM, ##__VA_ARGS__); \
     ASSERT_TRUE(session.ok()) << session.error()
 
-// Frames of the clock's pace in `frames` frames, plus a margin for a loaded machine.
-inline milliseconds frames_time(int frames, milliseconds margin = milliseconds(700)) {
-    return milliseconds(static_cast<int>(frames * 1000 / kFramesPerSecond)) + margin;
-}
-
 }  // namespace e2e

@@ -13,21 +13,36 @@ namespace e2e {
 namespace {
 
 bool gone(Session& s) {
-    return wait_until([&] { return !s.x().window_exists(s.window()); }, milliseconds(5000));
+    return wait_until([&] { return !s.x().window_exists(s.window()); }, milliseconds(30000));
 }
 
 TEST(Exit, EscEndsTheProgramWithinABatch) {
     START_PROGRAM(s);
     ASSERT_TRUE(s.start_animation());
-    const auto pressed = Clock::now();
     s.x().tap(XK_Escape);
-    const auto status = s.child().wait_exit(milliseconds(10000));
-    const double took = seconds_since(pressed);
+    // The pictures with lines shown from the tap until the program ends, at
+    // most one a frame: a present made just before the tap may show after it,
+    // the first look at the events after the tap reads Esc and shows the frame
+    // it is in, and that frame's batch has at most nine frames left: eleven in
+    // all. On a loaded machine the grabs miss frames, which only lowers the
+    // count; the time Esc takes tells nothing there, as frames then start late.
+    int pictures = 0;
+    std::optional<Picture> last = s.grab();
+    std::optional<int> status;
+    wait_until(
+        [&] {
+            status = s.child().wait_exit(milliseconds(0));
+            if (status) return true;
+            auto p = s.grab();
+            if (p && last && !(*p == *last) && lit_count(*p) > 0) ++pictures;
+            if (p) last = std::move(p);
+            return false;
+        },
+        milliseconds(30000), milliseconds(2));
     ASSERT_TRUE(status) << "still running after Esc";
-    std::printf("ended %.3f s after Esc\n", took);
+    std::printf("%d pictures after Esc\n", pictures);
     EXPECT_EQ(*status, 0) << "standard error: " << s.child().errors();
-    // Ten frames of 55 ms at most, and the time to close the window.
-    EXPECT_LT(took, 1.5) << "Esc took " << took << " s";
+    EXPECT_LE(pictures, 11) << "frames went on after the batch Esc was read in";
     EXPECT_TRUE(gone(s)) << "the window is still there";
     EXPECT_EQ(s.child().output(), title_output());
 }
@@ -46,24 +61,17 @@ TEST_P(CloseWindow, EndsTheProgramWithStatusZero) {
         case Waiting::kTitle:
             ASSERT_TRUE(s.wait_title());
             break;
-        case Waiting::kPause: {
+        case Waiting::kPause:
             ASSERT_TRUE(s.start_animation());
             s.x().type("f");
-            sleep_for(milliseconds(300));
-            const auto paused = s.grab();
-            ASSERT_TRUE(paused);
-            sleep_for(milliseconds(300));
-            const auto still = s.grab();
-            ASSERT_TRUE(still);
-            ASSERT_EQ(differing_pixels(*still, *paused), 0) << "f should pause the animation";
+            ASSERT_TRUE(s.wait_still(milliseconds(600))) << "f should pause the animation";
             break;
-        }
         case Waiting::kAnimation:
             ASSERT_TRUE(s.start_animation());
             break;
     }
     s.x().close_window(s.window());
-    const auto status = s.child().wait_exit(milliseconds(5000));
+    const auto status = s.child().wait_exit(milliseconds(30000));
     ASSERT_TRUE(status) << "still running after the window was closed";
     EXPECT_EQ(*status, 0) << "standard error: " << s.child().errors();
     EXPECT_TRUE(gone(s));
@@ -101,7 +109,7 @@ TEST_P(NoDisplay, PrintsTheRefusalAndAReasonAndEndsWithStatusZero) {
     const std::string display = GetParam() ? dead_display() : "";
     Child program(KAVORT_PROGRAM, display, Child::Input::kDevNull);
     ASSERT_TRUE(program.started());
-    const auto status = program.wait_exit(milliseconds(20000));
+    const auto status = program.wait_exit(milliseconds(60000));
     ASSERT_TRUE(status) << "still running without a display";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(program.output(), "\n  this program runs on VGA 16 color only\n");

@@ -2,6 +2,7 @@
 // color, freeze and the title screen, each checked on the window's pixels.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -56,7 +57,9 @@ TEST_P(Symmetry, MirrorsTheRibbonOnceRefilledAndNoLongerWhenToggledOff) {
     expect_mirrored(*plain, Axis::kTopBottom, false, "top-bottom before the key");
 
     s.x().type(c.keys);
-    sleep_for(frames_time(50));  // the default ribbon of 50 lines has grown back
+    // The default ribbon of 50 lines has grown back: 50 frames after the key
+    // was read, a frame or two after it was typed.
+    ASSERT_TRUE(s.wait_changes(52));
     for (int i = 0; i < 4; ++i) {
         const auto p = s.grab();
         ASSERT_TRUE(p);
@@ -67,7 +70,7 @@ TEST_P(Symmetry, MirrorsTheRibbonOnceRefilledAndNoLongerWhenToggledOff) {
     }
 
     s.x().type(c.keys);
-    sleep_for(frames_time(10, milliseconds(0)));
+    ASSERT_TRUE(s.wait_changes(12));  // ten frames since the key was read
     const auto off = s.wait_picture([](const Picture& p) { return lit_count(p) >= 1000; });
     ASSERT_TRUE(off);
     expect_mirrored(*off, Axis::kLeftRight, false, "left-right toggled off");
@@ -85,10 +88,10 @@ TEST(Keys, ZeroGivesAShortRibbonAndNineALongOne) {
     START_PROGRAM(s);
     ASSERT_TRUE(s.start_animation());
     s.x().type("0");
-    sleep_for(frames_time(10));
+    ASSERT_TRUE(s.wait_changes(12));  // ten frames since the key was read: the ribbon is full
     const double short_ribbon = mean_lit(s, 5);
     s.x().type("9");
-    sleep_for(frames_time(99));
+    ASSERT_TRUE(s.wait_changes(101));
     const double long_ribbon = mean_lit(s, 5);
     std::printf("lit pixels: %.0f with 10 lines, %.0f with 99\n", short_ribbon, long_ribbon);
     ASSERT_GT(short_ribbon, 0);
@@ -131,12 +134,14 @@ std::optional<Ends> newest_line(const Picture& before, const Picture& now, doubl
     return best;
 }
 
-// The newest line of every frame shown during `duration`.
-std::vector<Ends> follow_frames(Session& s, milliseconds duration) {
+// The newest line of every frame shown until `done` says the frames seen so far
+// are enough, or until `deadline`.
+std::vector<Ends> follow_frames(Session& s, Clock::time_point deadline,
+                                const std::function<bool(const std::vector<Ends>&)>& done) {
     std::vector<Ends> frames;
     const auto start = Clock::now();
     std::optional<Picture> last = s.grab();
-    while (last && Clock::now() - start < duration) {
+    while (last && Clock::now() < deadline && !done(frames)) {
         const auto p = s.grab();
         if (!p) break;
         if (!(*p == *last)) {
@@ -148,43 +153,72 @@ std::vector<Ends> follow_frames(Session& s, milliseconds duration) {
     return frames;
 }
 
-// Share of consecutive frames in which both end points moved `step` pixels
-// (give or take one) along x and along y.
-double share_moving_by(const std::vector<Ends>& frames, int step) {
+// Whether both end points moved `step` pixels (give or take one) along x and
+// along y from one frame to the next; nullopt when a frame between them was missed.
+std::optional<bool> moving_by(const Ends& p, const Ends& q, int step) {
+    if (q.seconds - p.seconds > 1.6 / kFramesPerSecond) return std::nullopt;
     auto moved_by = [step](Point from, Point to) {
         auto ok = [step](int d) { return std::abs(std::abs(d) - step) <= 1; };
         return ok(to.x - from.x) && ok(to.y - from.y);
     };
-    int pairs = 0, moving = 0;
-    for (size_t i = 1; i < frames.size(); ++i) {
-        const Ends& p = frames[i - 1];
-        const Ends& q = frames[i];
-        if (q.seconds - p.seconds > 1.6 / kFramesPerSecond) continue;  // a frame was missed
-        ++pairs;
-        moving += (moved_by(p.a, q.a) && moved_by(p.b, q.b)) || (moved_by(p.a, q.b) && moved_by(p.b, q.a));
+    return (moved_by(p.a, q.a) && moved_by(p.b, q.b)) || (moved_by(p.a, q.b) && moved_by(p.b, q.a));
+}
+
+// How many consecutive frames were seen, among the last `last_pairs` (0: all),
+// and the share of them in which both end points moved by `step`.
+struct Share {
+    int pairs = 0;
+    double moving = 0;
+};
+Share share_moving_by(const std::vector<Ends>& frames, int step, int last_pairs = 0) {
+    Share share;
+    int moving = 0;
+    for (size_t i = frames.size(); i > 1 && (last_pairs == 0 || share.pairs < last_pairs); --i) {
+        const auto moved = moving_by(frames[i - 2], frames[i - 1], step);
+        if (!moved) continue;
+        ++share.pairs;
+        moving += *moved;
     }
-    return pairs == 0 ? -1.0 : static_cast<double>(moving) / pairs;
+    if (share.pairs > 0) share.moving = static_cast<double>(moving) / share.pairs;
+    return share;
 }
 
 TEST(Keys, ISetsTheSpeedsAtTheNextChangeAndTwiceResetsThemToSeven) {
     START_PROGRAM(s);
-    ASSERT_TRUE(s.start_animation());
-    const auto started = Clock::now();
-    // 63 -> 127 -> 7: the next change of speeds (after frame 100) sets every
-    // increment to 7, so both end points then move 7 pixels along each axis.
+    ASSERT_TRUE(s.wait_title());
+    // 63 -> 127 -> 7: the next change of speeds, when frame 100 begins, sets
+    // every increment to 7, so both end points then move 7 pixels along each
+    // axis. Typed right after the Enter, the two keys are read in the first
+    // frame. A frame lasts at least one step of the clock, so frame 100 begins
+    // 5.4 s after the Enter at the soonest, however the machine runs; until
+    // then the speeds of the first change (2, -4, 7 and -3 from the fixed
+    // random sequence) move no end point by 7 along both axes.
+    s.x().tap(XK_Return);
+    const auto entered = Clock::now();
     s.x().type("ii");
-    const auto first_lap = follow_frames(s, milliseconds(1800));
-    const double before = share_moving_by(first_lap, 7);
-    ASSERT_GE(before, 0) << "no consecutive frames seen";
-    EXPECT_LT(before, 0.25) << "the first 100 frames keep the speeds of the first change";
+    ASSERT_TRUE(s.wait_picture([](const Picture& p) { return title_gone(p) && animated(p); }));
+    const auto first_lap =
+        follow_frames(s, entered + milliseconds(5300), [](const std::vector<Ends>&) { return false; });
+    const Share before = share_moving_by(first_lap, 7);
+    if (before.pairs > 0) {
+        EXPECT_LT(before.moving, 0.25) << "the first 100 frames keep the speeds of the first change";
+    } else {
+        std::printf("no two consecutive frames seen before frame 100 could begin: first lap not judged\n");
+    }
 
-    sleep_for(std::chrono::duration_cast<milliseconds>(frames_time(100, milliseconds(600)) -
-                                                       (Clock::now() - started)));
-    const auto second_lap = follow_frames(s, milliseconds(2000));
-    const double after = share_moving_by(second_lap, 7);
-    std::printf("moving 7 px: %.2f of %zu frames before, %.2f of %zu after\n", before, first_lap.size(),
-                after, second_lap.size());
-    EXPECT_GT(after, 0.6) << "of " << second_lap.size() << " frames";
+    // From then on 20 consecutive frames, most of them moving by 7 (a bounce
+    // turns a track round on its own frame). The exact frame the speeds change
+    // in is the unit tests' to check: here frames may come late.
+    sleep_for(std::chrono::duration_cast<milliseconds>(entered + milliseconds(5500) - Clock::now()));
+    const auto later = follow_frames(s, Clock::now() + kPictureTimeout, [](const std::vector<Ends>& frames) {
+        const Share last = share_moving_by(frames, 7, 20);
+        return last.pairs == 20 && last.moving > 0.6;
+    });
+    const Share after = share_moving_by(later, 7, 20);
+    std::printf("moving 7 px: %.2f of %d frame pairs before, %.2f of the last %d after\n", before.moving,
+                before.pairs, after.moving, after.pairs);
+    EXPECT_EQ(after.pairs, 20) << "too few consecutive frames seen";
+    EXPECT_GT(after.moving, 0.6) << "of the last " << after.pairs << " frame pairs";
 }
 
 // ---- color ------------------------------------------------------------------
@@ -247,9 +281,8 @@ TEST(Keys, FFreezesThePictureUntilEnterAndEchoesWhatIsTyped) {
     START_PROGRAM(s);
     ASSERT_TRUE(s.start_animation());
     s.x().type("f");
-    sleep_for(milliseconds(300));
-    const auto frozen = s.grab();
-    ASSERT_TRUE(frozen);
+    const auto frozen = s.wait_still(milliseconds(600));
+    ASSERT_TRUE(frozen) << "f should pause the animation";
     for (int i = 0; i < 10; ++i) {
         sleep_for(milliseconds(100));
         const auto p = s.grab();

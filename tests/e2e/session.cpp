@@ -45,6 +45,37 @@ std::optional<Picture> Session::wait_change(const Picture& before, milliseconds 
     return wait_picture([&](const Picture& p) { return !(p == before); }, timeout);
 }
 
+bool Session::wait_changes(int changes, milliseconds timeout) {
+    std::optional<Picture> last = grab();
+    int seen = 0;
+    return wait_until(
+        [&] {
+            auto p = grab();
+            if (p && last && !(*p == *last)) ++seen;
+            if (p) last = std::move(p);
+            return seen >= changes;
+        },
+        timeout, milliseconds(10));
+}
+
+std::optional<Picture> Session::wait_still(milliseconds quiet, milliseconds timeout) {
+    std::optional<Picture> last;
+    auto since = Clock::now();
+    const bool found = wait_until(
+        [&] {
+            auto p = grab();
+            if (!p) return false;
+            if (!last || !(*p == *last)) {
+                last = std::move(p);
+                since = Clock::now();
+                return false;
+            }
+            return Clock::now() - since >= quiet;
+        },
+        timeout, milliseconds(20));
+    return found ? last : std::nullopt;
+}
+
 bool Session::wait_title(milliseconds timeout) {
     return wait_picture([](const Picture& p) { return p == title_picture(); }, timeout).has_value();
 }

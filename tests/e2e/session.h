@@ -17,9 +17,10 @@ inline constexpr char kWindowTitle[] = "KAVORT";
 // A frame lasts one step of the clock.
 inline constexpr double kFramesPerSecond = core::kTicksPerSecond;
 
-// Generous limits: the tests must pass on a loaded two-core machine.
-inline constexpr milliseconds kStartTimeout{20000};
-inline constexpr milliseconds kPictureTimeout{10000};
+// Limits that only tell a hang from a delay: the tests must pass on two cores
+// shared with other tests, under the sanitizers too.
+inline constexpr milliseconds kStartTimeout{60000};
+inline constexpr milliseconds kPictureTimeout{30000};
 
 class Session {
 public:
@@ -42,6 +43,12 @@ public:
     std::optional<Picture> wait_change(const Picture& before, milliseconds timeout = kPictureTimeout);
     // Waits for the title screen, exactly as the font draws its texts.
     bool wait_title(milliseconds timeout = kPictureTimeout);
+    // Waits until the shown picture has changed `changes` times. Each change
+    // needs a frame of its own, so at least that many frames were drawn since
+    // the call, however slowly the machine let them come.
+    bool wait_changes(int changes, milliseconds timeout = kPictureTimeout);
+    // The picture once it has stayed the same for `quiet`.
+    std::optional<Picture> wait_still(milliseconds quiet, milliseconds timeout = kPictureTimeout);
     // Title screen, Enter, and the first frames of lines: the animation runs.
     std::optional<Picture> start_animation();
 

@@ -37,27 +37,28 @@ TEST(TitleScreen, EnterStartsLinesInDefaultColorsThatKeepChanging) {
     ASSERT_TRUE(s.start_animation()) << "no lines after Enter";
     EXPECT_EQ(s.child().output(), title_output()) << "the animation prints nothing";
 
-    // Over three batches: every picture in default colors, the picture moving,
-    // and the batch color changing.
-    int pictures = 0, moved = 0;
+    // Over three batches (36 changes of the picture, each a frame of its own):
+    // every picture in default colors and the batch color changing.
+    int changes = 0, off_palette = 0;
     bool seen_color[16] = {};
     std::optional<Picture> last = s.grab();
     ASSERT_TRUE(last);
-    const auto start = Clock::now();
-    while (seconds_since(start) < 2.0) {
-        sleep_for(milliseconds(100));
-        const auto p = s.grab();
-        ASSERT_TRUE(p);
-        ++pictures;
-        moved += !(*p == *last);
-        EXPECT_EQ(non_default_pixels(*p), 0);
-        for (uint32_t v : p->rgb) seen_color[default_index(v) & 15] = true;
-        last = p;
-    }
+    const bool moving = wait_until(
+        [&] {
+            auto p = s.grab();
+            if (!p || *p == *last) return false;
+            ++changes;
+            off_palette += non_default_pixels(*p);
+            for (uint32_t v : p->rgb) seen_color[default_index(v) & 15] = true;
+            last = std::move(p);
+            return changes >= 36;
+        },
+        kPictureTimeout, milliseconds(10));
+    EXPECT_TRUE(moving) << "the picture changed " << changes << " times";
+    EXPECT_EQ(off_palette, 0) << "pixels outside the default palette";
     int colors = 0;
     for (int i = 1; i < 16; ++i) colors += seen_color[i];
     EXPECT_GE(colors, 2) << "a new batch color every ten frames";
-    EXPECT_GE(moved * 10, pictures * 8) << moved << " of " << pictures << " pictures moved";
 }
 
 TEST(TitleScreen, PipedLineStartsTheAnimationWithoutAKeystroke) {

@@ -352,15 +352,43 @@ double process_cpu_seconds(pid_t pid) {
 long process_resident_kb(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    long anonymous = -1, shared = -1;
     while (std::getline(in, line)) {
-        if (line.starts_with("VmRSS:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.starts_with("RssAnon:")) anonymous = std::strtol(line.c_str() + 8, nullptr, 10);
+        if (line.starts_with("RssShmem:")) shared = std::strtol(line.c_str() + 9, nullptr, 10);
     }
-    return -1;
+    return anonymous < 0 || shared < 0 ? -1 : anonymous + shared;
 }
 
 // ---- XClient -------------------------------------------------------------
 
 namespace {
+
+// The pixel value of an 8-bit component in a true-color visual's mask.
+unsigned long true_color(unsigned long mask, unsigned value) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    int bits = 0;
+    while (((mask >> (shift + bits)) & 1) != 0) ++bits;
+    const unsigned long v = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
+    return v << shift;
+}
+
+// A WM_PROTOCOLS message as a window manager sends it: the protocol, the time
+// stamp and the window.
+void send_wm_protocol(Display* dpy, Window w, const char* protocol, long stamp) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, protocol, False));
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(dpy, w, False, NoEventMask, &event);
+    XSync(dpy, False);
+}
 
 // Requests on a window that has just gone away fail; that is an answer here,
 // not a reason to end the process as Xlib's default handler would.
@@ -535,6 +563,70 @@ bool XClient::shown_changes(Window w, milliseconds timeout) {
         timeout, milliseconds(20));
 }
 
+// SDL answers a _NET_WM_PING by sending it on to the root window as soon as
+// its X event loop reaches it, so the answer means that every event before it
+// has been read.
+bool XClient::wait_ping_answered(Window w, milliseconds timeout) {
+    const Window root = DefaultRootWindow(dpy_);
+    const long stamp = next_ping_++;
+    XSelectInput(dpy_, root, SubstructureNotifyMask);
+    send_wm_protocol(dpy_, w, "_NET_WM_PING", stamp);
+    const bool answered = wait_until(
+        [&] {
+            while (XPending(dpy_) > 0) {
+                XEvent e;
+                XNextEvent(dpy_, &e);
+                if (e.type == ClientMessage && e.xclient.window == root && e.xclient.data.l[1] == stamp) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout, milliseconds(2));
+    XSelectInput(dpy_, root, NoEventMask);
+    XSync(dpy_, True);  // drops whatever else the root window reported
+    return answered;
+}
+
+// The program may still be handing the events it has read to its key queue:
+// it presents nothing until its event loop is done with them. So once the ping
+// is answered, a mark in a color no 6-bit palette entry converts to is painted
+// on the window and an expose is sent: the mark is gone once the redraw that
+// follows the expose is shown, and any present that covers it was made after
+// the ping's answer, so after the loop that read every earlier event.
+bool XClient::wait_events_handled(Window w, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    if (!wait_ping_answered(w, timeout)) return false;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) return false;
+    const Visual* visual = attributes.visual;
+    const unsigned long masks = visual->red_mask | visual->green_mask | visual->blue_mask;
+    const unsigned long mark = true_color(visual->red_mask, 1) | true_color(visual->green_mask, 2) |
+                               true_color(visual->blue_mask, 3);
+    constexpr int kMark = 8;
+    const int x = attributes.width / 2 - kMark / 2;
+    const int y = attributes.height / 2 - kMark / 2;
+    GC gc = XCreateGC(dpy_, w, 0, nullptr);
+    XSetForeground(dpy_, gc, mark);
+    XFillRectangle(dpy_, w, gc, x, y, kMark, kMark);
+    XFreeGC(dpy_, gc);
+    XClearArea(dpy_, w, 0, 0, 1, 1, True);
+    XSync(dpy_, False);
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    return wait_until(
+        [&] {
+            XImage* image = XGetImage(dpy_, w, x, y, kMark, kMark, AllPlanes, ZPixmap);
+            if (image == nullptr) return false;
+            bool marked = false;
+            for (int j = 0; j < kMark && !marked; ++j) {
+                for (int i = 0; i < kMark && !marked; ++i) marked = (XGetPixel(image, i, j) & masks) == mark;
+            }
+            XDestroyImage(image);
+            return !marked;
+        },
+        std::max(left, milliseconds(0)), milliseconds(5));
+}
+
 void XClient::key(unsigned long keysym, bool down) {
     const KeyCode code = XKeysymToKeycode(dpy_, keysym);
     if (code == 0) return;
@@ -599,17 +691,7 @@ void XClient::set_auto_repeat(milliseconds delay, milliseconds interval) {
 
 void XClient::sync() { XSync(dpy_, False); }
 
-void XClient::close_window(Window w) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, w, False, NoEventMask, &event);
-    XSync(dpy_, False);
-}
+void XClient::close_window(Window w) { send_wm_protocol(dpy_, w, "WM_DELETE_WINDOW", CurrentTime); }
 
 void XClient::resize(Window w, unsigned width, unsigned height) {
     XResizeWindow(dpy_, w, width, height);

@@ -32,7 +32,10 @@ double seconds_since(Clock::time_point start);
 // CPU time of a whole process so far, all its threads, in seconds (from
 // /proc); -1 when it cannot be read. Threads that have ended are not counted.
 double process_cpu_seconds(pid_t pid);
-// Resident memory of a process in kB (VmRSS from /proc); -1 when it cannot be read.
+// Resident memory of a process in kB that no file backs: its heap, stacks and
+// shared memory (RssAnon + RssShmem from /proc). The pages of its program and
+// libraries are left out: the kernel drops and reads those back as it likes.
+// -1 when it cannot be read.
 long process_resident_kb(pid_t pid);
 
 // An Xvfb on a display number of its own, stopped by the destructor. The
@@ -146,6 +149,11 @@ public:
     // True when the shown pixels differ from those at the call within the
     // timeout: the program is drawing.
     bool shown_changes(Window w, milliseconds timeout);
+    // Waits until the program that owns `w` has handled every event sent to it
+    // before this call, however many are queued (a flood of keys takes seconds
+    // to drain on a loaded machine); false when the timeout passes first. The
+    // window must be mapped.
+    bool wait_events_handled(Window w, milliseconds timeout);
 
     // Real key events through XTest, to whichever window has the focus.
     void tap(unsigned long keysym);
@@ -170,8 +178,10 @@ public:
 
 private:
     void key(unsigned long keysym, bool down);
+    bool wait_ping_answered(Window w, milliseconds timeout);
 
     Display* dpy_ = nullptr;
+    long next_ping_ = 1;
 };
 
 }  // namespace e2e

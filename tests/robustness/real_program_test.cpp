@@ -21,10 +21,15 @@ namespace {
 using e2e::Child;
 using e2e::milliseconds;
 
-constexpr milliseconds kDrawTimeout{5000};
-constexpr milliseconds kExitTimeout{10000};
-// Resident growth allowed across a check. The program's own state is fixed;
-// what moves is the X and renderer libraries' caches, well below this.
+// Limits for what a working program does at once; on a loaded machine it may
+// take seconds, so they only tell a hang from a delay.
+constexpr milliseconds kDrawTimeout{30000};
+constexpr milliseconds kExitTimeout{30000};
+// A flood of 10,000 keystrokes takes a second to drain here, and ten times
+// that on two cores shared with seven other tests under the sanitizers.
+constexpr milliseconds kDrainTimeout{60000};
+// Resident growth allowed across a few dozen keystrokes read from redirected
+// standard input. The program's own state is fixed and nothing there queues up.
 constexpr long kFlatKb = 4096;
 #ifdef KAVORT_RESIDENT_MEMORY_UNJUDGED
 constexpr bool kJudgeResidentMemory = false;
@@ -71,6 +76,25 @@ protected:
         ASSERT_TRUE(client_->shown_changes(window_, kDrawTimeout)) << "no animation after Enter";
     }
 
+    // Waits until the program has handled every key sent so far: only then is
+    // a key sent next sure to reach a key queue with room for it.
+    void wait_keys_handled() {
+        ASSERT_TRUE(client_->wait_events_handled(window_, kDrainTimeout))
+            << "the keys were not handled within " << kDrainTimeout.count() << " ms";
+    }
+
+    // The title screen, shown whole, stays as it is: it waits for its line.
+    void expect_title_waits() {
+        const bool shown = e2e::wait_until(
+            [&] {
+                const auto p = client_->grab(window_);
+                return p && *p == e2e::title_picture();
+            },
+            kDrawTimeout);
+        ASSERT_TRUE(shown) << "no title screen";
+        EXPECT_FALSE(client_->shown_changes(window_, milliseconds(1000))) << "title screen did not wait";
+    }
+
     void expect_animating(const char* when) {
         EXPECT_TRUE(program_->running()) << when << "; stderr: " << program_->errors();
         EXPECT_TRUE(client_->shown_changes(window_, kDrawTimeout)) << "picture frozen " << when;
@@ -106,7 +130,7 @@ protected:
     void expect_esc_ends() {
         client_->tap(XK_Escape);
         auto status = program_->wait_exit(kExitTimeout);
-        ASSERT_TRUE(status.has_value()) << "still running 10 s after Esc";
+        ASSERT_TRUE(status.has_value()) << "still running " << kExitTimeout.count() << " ms after Esc";
         EXPECT_EQ(*status, 0) << "stderr: " << program_->errors();
     }
 
@@ -116,14 +140,17 @@ protected:
     Window window_ = 0;
 };
 
+// The keys of the floods: commands and keys that do nothing, ordinary and
+// extended, but none that waits for input or ends the program.
+const std::vector<unsigned long> kCommandKeys = {XK_x,    XK_c,      XK_h,   XK_v,  XK_i,
+                                                 XK_0,    XK_7,      XK_9,   XK_Up, XK_F1,
+                                                 XK_Home, XK_Return, XK_Tab, XK_H,  XK_BackSpace};
+
 TEST_F(RealProgram, TenThousandKeystrokesAtOnce) {
     start_animating();
     if (HasFatalFailure()) return;
 
-    const std::vector<unsigned long> commands = {XK_x,    XK_c,      XK_h,   XK_v,  XK_i,
-                                                 XK_0,    XK_7,      XK_9,   XK_Up, XK_F1,
-                                                 XK_Home, XK_Return, XK_Tab, XK_H,  XK_BackSpace};
-    std::vector<unsigned long> every_key = commands;
+    std::vector<unsigned long> every_key = kCommandKeys;
     for (unsigned long k = XK_a; k <= XK_z; ++k) every_key.push_back(k);
     for (unsigned long k : {XK_space, XK_f, XK_f, XK_space, XK_Return, XK_BackSpace, XK_Left, XK_F12}) {
         every_key.push_back(k);
@@ -131,28 +158,58 @@ TEST_F(RealProgram, TenThousandKeystrokesAtOnce) {
     const struct {
         const char* name;
         const std::vector<unsigned long>& keys;
-        bool judge_memory;
     } floods[] = {
-        // Commands and keys that do nothing, ordinary and extended, but none
-        // that waits for input or ends the program. The first flood fills the
-        // event queues of SDL and Xlib to their high-water mark (about 3 MB);
-        // the floods after it must not grow the program further.
-        {"commands", commands, false},
-        {"commands again", commands, true},
+        {"commands", kCommandKeys},
+        {"commands again", kCommandKeys},
         // Space and f too: the title screen and the pause take the keys behind
         // them as a typed line (echoed, edited, at most 127 characters) until
-        // an Enter; one more Enter afterwards ends any wait left.
-        {"every key", every_key, true},
+        // an Enter. The key queue holds 64 codes and drops the rest of a flood,
+        // so the program may be left waiting; once the flood is handled, one
+        // more Enter ends any wait left.
+        {"every key", every_key},
     };
     for (const auto& flood : floods) {
         SCOPED_TRACE(flood.name);
-        const long rss_before = program_->resident_kb();
         client_->tap_burst(flood.keys, 10000);
-        e2e::sleep_for(milliseconds(500));
+        wait_keys_handled();
+        if (HasFatalFailure()) return;
         client_->tap(XK_Return);
         expect_animating("after 10,000 keystrokes");
-        if (flood.judge_memory) expect_flat(rss_before, "across 10,000 keystrokes");
     }
+    expect_esc_ends();
+}
+
+// A leak on the way of a keystroke grows with every keystroke; the rest does
+// not. SDL's and Xlib's event queues keep the entries they once needed and
+// reuse them, so a flood grows the program only when it queues more events at
+// once than any flood before: by at most what one flood queues, about 800
+// bytes a keystroke (a flood of 10,000 has grown it by 8 MB), however many
+// floods follow. Floods of 200 keystrokes, each handled before the next, can so
+// move resident memory by 160 kB and the allocator's own bookkeeping (measured:
+// under 40 kB across 150 such floods, on all cores and on two shared with seven
+// other tests), while 30,000 keystrokes that each leak the smallest block the
+// C allocator hands out, 32 bytes, grow it by 960 kB.
+TEST_F(RealProgram, ResidentMemoryFlatAcrossThirtyThousandKeystrokes) {
+    if (!kJudgeResidentMemory) GTEST_SKIP() << "resident memory is the sanitizer's in this build";
+    start_animating();
+    if (HasFatalFailure()) return;
+    constexpr int kFloods = 150;
+    constexpr int kKeystrokes = 200;
+    constexpr long kAllowedKb = 512;
+    auto flood = [&] {
+        client_->tap_burst(kCommandKeys, kKeystrokes);
+        wait_keys_handled();
+    };
+    for (int i = 0; i < 5 && !HasFatalFailure(); ++i) flood();  // the queues' entries for one flood
+    const long before_kb = program_->resident_kb();
+    for (int i = 0; i < kFloods && !HasFatalFailure(); ++i) flood();
+    if (HasFatalFailure()) return;
+    const long after_kb = program_->resident_kb();
+    std::printf("resident memory across %d keystrokes: %ld kB before, %ld kB after\n", kFloods * kKeystrokes,
+                before_kb, after_kb);
+    EXPECT_GT(before_kb, 0);
+    EXPECT_LE(after_kb - before_kb, kAllowedKb) << before_kb << " kB before, " << after_kb << " kB after";
+    expect_animating("after the keystrokes");
     expect_esc_ends();
 }
 
@@ -265,8 +322,7 @@ TEST_F(RealProgram, PipeClosedWhileTheTitleWaits) {
     start(Child::Input::kPipe);
     if (HasFatalFailure()) return;
     // Nothing written yet: the title screen waits for input.
-    e2e::sleep_for(milliseconds(500));
-    EXPECT_FALSE(client_->shown_changes(window_, milliseconds(1000))) << "title screen did not wait";
+    expect_title_waits();
     program_->close_input();
     // End of input ends the wait, and every later read returns at once.
     reads_from_input(20);
@@ -277,8 +333,7 @@ TEST_F(RealProgram, StandardInputClosed) {
     // first descriptor the program opens must not be mistaken for input.
     start(Child::Input::kClosed);
     if (HasFatalFailure()) return;
-    e2e::sleep_for(milliseconds(500));
-    EXPECT_FALSE(client_->shown_changes(window_, milliseconds(1000))) << "title screen did not wait";
+    expect_title_waits();
     client_->tap(XK_Return);
     expect_animating("after Enter");
     expect_esc_ends();

@@ -280,7 +280,7 @@ void reset_platform() {
 
 }  // namespace fake
 
-// ---- platform/display.h ----------------------------------------------------
+// ---- display.h -------------------------------------------------------------
 
 using fake::Call;
 
@@ -334,7 +334,7 @@ void print_text(const char* text) {
     core::screen_draw_text(fake::g_screen, text, std::strlen(text));
 }
 
-// ---- platform/input.h ------------------------------------------------------
+// ---- input.h ---------------------------------------------------------------
 
 bool key_pending() {
     const bool pending = !fake::g.keys.empty() && fake::key_due(fake::g.keys.front());

@@ -1,5 +1,5 @@
 // A scripted stand-in for the platform, for tests. It implements every function
-// of platform/display.h and platform/input.h: display calls are recorded and
+// of display.h and input.h (platform/api/): display calls are recorded and
 // forwarded to a core::Screen, and the clock, the keys, standard input, the
 // graphics mode and the random numbers follow a script the test sets up.
 //
@@ -59,7 +59,7 @@ constexpr CallMask mask(std::initializer_list<Call> cs) {
     return m;
 }
 inline constexpr CallMask kAllCalls = (CallMask{1} << kCallKinds) - 1;
-// The calls of platform/display.h.
+// The calls of display.h.
 inline constexpr CallMask kDisplayCalls =
     mask({Call::set_video_mode, Call::set_logical_origin, Call::set_color, Call::move_to, Call::line_to,
           Call::clear_screen, Call::remap_palette, Call::print_text});

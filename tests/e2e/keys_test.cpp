@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <set>
 #include <vector>
 
 #include "e2e_test.h"
@@ -107,7 +108,17 @@ struct Point {
 struct Ends {
     double seconds;  // when the frame was seen
     Point a, b;
+    bool one_frame;  // every pixel the change added lies on the line a-b: one frame, none missed
 };
+
+// Distance from p to the segment a-b, squared.
+double distance_squared(Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+    double t = length == 0 ? 0 : ((p.x - a.x) * dx + (p.y - a.y) * dy) / length;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey;
+}
 
 // The end points of the line a frame added: the two pixels farthest apart
 // among those lit in `now` that showed something else in `before`.
@@ -119,7 +130,7 @@ std::optional<Ends> newest_line(const Picture& before, const Picture& now, doubl
         }
     }
     if (added.size() < 2) return std::nullopt;
-    Ends best{seconds, added[0], added[0]};
+    Ends best{seconds, added[0], added[0], false};
     long far = -1;
     for (size_t i = 0; i < added.size(); ++i) {
         for (size_t j = i + 1; j < added.size(); ++j) {
@@ -131,6 +142,10 @@ std::optional<Ends> newest_line(const Picture& before, const Picture& now, doubl
             }
         }
     }
+    // Two or more frames between the pictures add two or more lines side by side.
+    best.one_frame = true;
+    for (const Point& p : added)
+        best.one_frame = best.one_frame && distance_squared(p, best.a, best.b) <= 2.25;
     return best;
 }
 
@@ -154,9 +169,11 @@ std::vector<Ends> follow_frames(Session& s, Clock::time_point deadline,
 }
 
 // Whether both end points moved `step` pixels (give or take one) along x and
-// along y from one frame to the next; nullopt when a frame between them was missed.
+// along y from one frame to the next; nullopt when either picture came more
+// than one frame after the one before it. Judged on the pictures, not on the
+// time between grabs, which a loaded machine stretches.
 std::optional<bool> moving_by(const Ends& p, const Ends& q, int step) {
-    if (q.seconds - p.seconds > 1.6 / kFramesPerSecond) return std::nullopt;
+    if (!p.one_frame || !q.one_frame) return std::nullopt;
     auto moved_by = [step](Point from, Point to) {
         auto ok = [step](int d) { return std::abs(std::abs(d) - step) <= 1; };
         return ok(to.x - from.x) && ok(to.y - from.y);
@@ -210,10 +227,13 @@ TEST(Keys, ISetsTheSpeedsAtTheNextChangeAndTwiceResetsThemToSeven) {
     // turns a track round on its own frame). The exact frame the speeds change
     // in is the unit tests' to check: here frames may come late.
     sleep_for(std::chrono::duration_cast<milliseconds>(entered + milliseconds(5500) - Clock::now()));
-    const auto later = follow_frames(s, Clock::now() + kPictureTimeout, [](const std::vector<Ends>& frames) {
-        const Share last = share_moving_by(frames, 7, 20);
-        return last.pairs == 20 && last.moving > 0.6;
-    });
+    // The speeds stay 7 from then on, so a loaded machine may take its time to
+    // catch 20 frames that follow one another.
+    const auto later =
+        follow_frames(s, Clock::now() + 3 * kPictureTimeout, [](const std::vector<Ends>& frames) {
+            const Share last = share_moving_by(frames, 7, 20);
+            return last.pairs == 20 && last.moving > 0.6;
+        });
     const Share after = share_moving_by(later, 7, 20);
     std::printf("moving 7 px: %.2f of %d frame pairs before, %.2f of the last %d after\n", before.moving,
                 before.pairs, after.moving, after.pairs);
@@ -228,36 +248,41 @@ TEST(Keys, CGivesEveryPixelOfTheBatchColorANewShade) {
     ASSERT_TRUE(s.start_animation());
     ASSERT_TRUE(s.wait_picture([](const Picture& p) { return lit_count(p) >= 1000; }));
 
-    std::optional<Picture> before = s.grab();
-    ASSERT_TRUE(before);
-    s.x().type("c");
-    std::optional<Picture> after;
-    const bool changed = wait_until(
-        [&] {
-            auto p = s.grab();
-            if (!p) return false;
-            if (non_default_pixels(*p) > 0) {
-                after = p;
-                return true;
-            }
-            before = p;
-            return false;
-        },
-        kPictureTimeout, milliseconds(2));
-    ASSERT_TRUE(changed) << "no color outside the default palette appeared";
-    uint32_t shade = 0;
-    for (uint32_t v : after->rgb) {
-        if (default_index(v) < 0) shade = v;
-    }
+    // The color that turned into the new shade is known from the last picture
+    // before it: most of its pixels are the new shade's now. When the key was
+    // read in the first frame of a batch and that batch's first line was not
+    // caught before the remap, the last picture holds none of the remapped
+    // index, and the key is tried again.
+    constexpr int kTries = 5;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        std::optional<Picture> before = s.grab();
+        ASSERT_TRUE(before);
+        std::set<uint32_t> seen(before->rgb.begin(), before->rgb.end());
+        s.x().type("c");
+        std::optional<Picture> after;
+        uint32_t shade = 0;
+        const bool changed = wait_until(
+            [&] {
+                auto p = s.grab();
+                if (!p) return false;
+                for (uint32_t v : p->rgb) {
+                    if (seen.count(v) == 0 && default_index(v) < 0) {
+                        shade = v;
+                        after = p;
+                        return true;
+                    }
+                }
+                for (uint32_t v : p->rgb) seen.insert(v);
+                before = p;
+                return false;
+            },
+            kPictureTimeout, milliseconds(2));
+        ASSERT_TRUE(changed) << "no new color appeared after c";
 
-    // The default color that turned into the new shade, pixel for pixel.
-    std::map<uint32_t, int> was;
-    for (size_t i = 0; i < after->rgb.size(); ++i) {
-        if (after->rgb[i] == shade && before->rgb[i] != 0) ++was[before->rgb[i]];
-    }
-    if (!was.empty()) {
-        // Empty only when the remapped batch had not been shown yet. A new line
-        // may also have crossed other colors: the index is the most common one.
+        std::map<uint32_t, int> was;
+        for (size_t i = 0; i < after->rgb.size(); ++i) {
+            if (after->rgb[i] == shade && before->rgb[i] != 0) ++was[before->rgb[i]];
+        }
         uint32_t old = 0;
         int most = 0;
         for (const auto& [rgb, n] : was) {
@@ -266,13 +291,20 @@ TEST(Keys, CGivesEveryPixelOfTheBatchColorANewShade) {
                 old = rgb;
             }
         }
+        const int old_before = most > 0 ? count_color(*before, old) : 0;
+        std::printf("try %d: %d of %d pixels of 0x%06x became 0x%06x\n", attempt, most, old_before, old,
+                    shade);
+        if (most == 0 || 2 * most < old_before) continue;  // the remapped index was not in the picture before
+
         EXPECT_EQ(count_color(*after, old), 0) << "every pixel of the index changed at once";
         sleep_for(milliseconds(1500));
         const auto later = s.grab();
         ASSERT_TRUE(later);
         EXPECT_EQ(count_color(*later, old), 0) << "the new shade stays with its index";
         EXPECT_GT(count_color(*later, shade), 0);
+        return;
     }
+    ADD_FAILURE() << "in " << kTries << " tries of c, the remapped color was never seen before the remap";
 }
 
 // ---- freeze and title ---------------------------------------------------------

@@ -74,7 +74,7 @@ check_man_page() {
   # Each key is a tagged paragraph of the KEYS section: the tag starts the line at the indent.
   sed -n '/^KEYS$/,/^[A-Z]/p' "$scratch/man.txt" >"$scratch/keys.txt"
   local key
-  for key in Enter "0 to 9" i h v c f Space Esc Alt+Enter; do
+  for key in Enter "0 to 9" i h v c f Space Esc Alt+Enter "Ctrl+C, Ctrl+Break"; do
     awk -v tag="       $key" 'index($0, tag) == 1 && substr($0, length(tag) + 1, 1) ~ /^( |)$/ { found = 1 }
       END { exit !found }' "$scratch/keys.txt" || fail "man page KEYS has no entry for '$key'"
   done
@@ -164,6 +164,10 @@ $(diff <(echo "$expected_files") <(echo "$got") || true)"
     file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
       fail "$icon is $(file -b "$icon")"
   done
+  # The window's icon, compiled in from this PPM, is the packaged 64 x 64 icon.
+  differing=$(compare -metric AE "$source/packaging/icons/kavort-64.ppm" \
+    "$scratch/prefix/share/icons/hicolor/64x64/apps/kavort.png" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "the window icon differs from the 64 x 64 icon: $differing pixels"
   check_refusal "$scratch/prefix/bin/kavort"
   ;;
 docs)

@@ -189,7 +189,10 @@ std::string dead_display() {
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
         const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         if (stat(socket.c_str(), &info) != 0 && stat(lock.c_str(), &info) != 0) {
-            return ":" + std::to_string(n);
+            // Appended rather than ":" + ...: GCC 12 at -O3 takes that for an overlapping copy.
+            std::string display = ":";
+            display += std::to_string(n);
+            return display;
         }
     }
 }

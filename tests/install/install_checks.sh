@@ -140,7 +140,7 @@ check_doc_files() {
   latest=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version) ||
     fail "the changelog does not parse"
   [ "$latest" = "$version" ] || fail "the changelog's latest entry is $latest, the project is $version"
-  head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  [ "$(head -1 "$doc/copyright")" = 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] ||
     fail "the copyright file is not in the machine-readable format"
   # The stand-alone licence paragraph (the one that starts after an empty line):
   # its lines less the one-space indent, "." for empty lines.
@@ -216,11 +216,16 @@ deb)
 
   # Built with the hardening flags and stripped as Debian strips.
   bin=$scratch/root/usr/games/kavort
-  readelf -d "$bin" | grep -q 'FLAGS.*BIND_NOW' || fail "$bin is not linked with -z now"
-  readelf -lW "$bin" | grep -q GNU_RELRO || fail "$bin has no read-only relocations"
-  readelf --dyn-syms -W "$bin" | grep -q ' __stack_chk_fail@' || fail "$bin has no stack protector"
-  readelf --dyn-syms -W "$bin" | grep -qE ' __[a-z]+_chk@' || fail "$bin calls no fortified function"
+  # Each listing whole in a variable: grep -q in a pipe would end readelf early,
+  # and pipefail would take that for a failure.
+  dynamic=$(readelf -d "$bin")
+  segments=$(readelf -lW "$bin")
+  symbols=$(readelf --dyn-syms -W "$bin")
   sections=$(readelf -SW "$bin")
+  grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$bin is not linked with -z now"
+  grep -q GNU_RELRO <<<"$segments" || fail "$bin has no read-only relocations"
+  grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$bin has no stack protector"
+  grep -qE ' __[a-z]+_chk@' <<<"$symbols" || fail "$bin calls no fortified function"
   for section in .comment .symtab .debug_info; do
     ! grep -qF " $section " <<<"$sections" || fail "$bin still has a $section section"
   done

@@ -22,9 +22,9 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install build --prefix $(PREFIX)
 
-# Builds the Debian package in build/.
-deb: build
-	cd build && cpack -G DEB
+# Builds the Debian package in build-deb/ with Debian's compiler and linker flags.
+deb: deps
+	scripts/build-deb.sh build-deb
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-deb

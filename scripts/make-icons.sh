@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the icons in packaging/icons/ from the program's own picture: runs kavort in
 # a private Xvfb, starts the animation, lets the ribbon grow, grabs the window, crops
-# a square from it and scales that to each icon size.
+# a square from it and scales that to each icon size; the 64 x 64 one also as the
+# PPM that the build compiles in as the window's icon.
 # Usage: scripts/make-icons.sh [PROGRAM]   (PROGRAM defaults to build/kavort)
 # Needs xvfb, xdotool and imagemagick. The PNGs are committed, so the build needs none.
 set -euo pipefail
@@ -65,3 +66,7 @@ for size in "${sizes[@]}"; do
     -strip -define png:exclude-chunks=date,time "$out/kavort-$size.png"
   echo "$out/kavort-$size.png"
 done
+# The window icon the build compiles in: the 64 x 64 icon as a PPM, which a
+# few lines of C++ can read.
+convert "$out/kavort-64.png" -strip "$out/kavort-64.ppm"
+echo "$out/kavort-64.ppm"

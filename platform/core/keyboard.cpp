@@ -33,6 +33,7 @@ enum Usage : uint8_t {
     kUsageF1 = 58,  // F1..F12 are 58..69
     kUsageF11 = 68,
     kUsageF12 = 69,
+    kUsagePause = 72,  // Break with Ctrl
     kUsageInsert = 73,
     kUsageHome = 74,
     kUsagePageUp = 75,
@@ -159,6 +160,11 @@ int key_press_codes(int usage, unsigned modifiers, uint8_t out[2]) {
     out[0] = row->codes[0];
     out[1] = row->codes[1];
     return row->count;
+}
+
+bool is_interrupt_key(int usage, unsigned modifiers) {
+    constexpr int kUsageC = kUsageA + ('c' - 'a');
+    return held_of(modifiers) == kCtrl && (usage == kUsageC || usage == kUsagePause);
 }
 
 void decode_key_press(KeyDecoder& d, KeyQueue& q, int usage, unsigned modifiers) {

@@ -35,6 +35,11 @@ enum KeyModifier : unsigned {
 // (its character comes from text input), else 1 or 2 codes written to out.
 int key_press_codes(int usage, unsigned modifiers, uint8_t out[2]);
 
+// Ctrl+C and Ctrl+Break (Ctrl with the Pause key), which a PC's default
+// interrupt handler answered by ending the program, whatever it waited for.
+// Held Alt makes them other keys; Shift changes nothing.
+bool is_interrupt_key(int usage, unsigned modifiers);
+
 struct KeyDecoder {
     bool suppress_text;  // the last press was a table key: drop its text
 };

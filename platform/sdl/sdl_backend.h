@@ -5,12 +5,14 @@
 // sdl_random.cpp, sdl_exit.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/keyboard.h"
 #include "core/screen.h"
 
 union SDL_Event;
+struct SDL_Window;
 
 namespace sdl_backend {
 
@@ -41,8 +43,18 @@ void video_present_if_due();
 int64_t video_present_deadline();
 void video_redraw_needed();  // exposed, restored, resized
 
-// Keeps a harmless X error of SDL's shutdown from ending the process (sdl_x11.cpp).
+// X11 (sdl_x11.cpp). Before SDL starts: keeps harmless X errors from ending
+// the process, and makes a lost display end it with one line on standard error.
 void install_x_error_filter();
+// Once the window exists: its destruction by another client ends the program
+// as a close does. Does nothing on other video drivers.
+void watch_x11_window(SDL_Window* window);
+// True, with the reason written to `reason`, when the X display that DISPLAY
+// names cannot be opened.
+bool x11_display_unreachable(char* reason, size_t size);
+
+// The program's own picture as the window's icon (sdl_icon.cpp).
+void set_window_icon(SDL_Window* window);
 
 // Events (sdl_events.cpp). Both handle every waiting event and then present
 // if due; a closed window ends the process with status 0.

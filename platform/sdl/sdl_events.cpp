@@ -1,5 +1,6 @@
 // The event pump: keystrokes into the key queue, Alt+Enter for fullscreen,
-// redraws after window changes, and the window close that ends the program.
+// redraws after window changes, and the window close and the interrupt keys
+// (Ctrl+C, Ctrl+Break) that end the program at once with status 0.
 // The blocking wait for events is in sdl_event_wait.cpp.
 #include <SDL.h>
 
@@ -58,6 +59,9 @@ void handle_event(const SDL_Event& event) {
                 // Taken by the window: neither the key nor any text it makes reaches the queue.
                 if (event.key.repeat == 0) video_toggle_fullscreen();
                 g_decoder.suppress_text = true;
+            } else if (core::is_interrupt_key(event.key.keysym.scancode,
+                                              key_modifiers(event.key.keysym.mod))) {
+                exit_program(0);
             } else {
                 core::decode_key_press(g_decoder, g_keys, event.key.keysym.scancode,
                                        key_modifiers(event.key.keysym.mod));

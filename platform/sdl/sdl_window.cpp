@@ -22,8 +22,22 @@ namespace {
 constexpr int kDecorationHeight = 64;
 
 void report_failure(const char* reason) {
+    if (reason == nullptr || *reason == '\0') reason = "SDL gave no reason";
     std::fprintf(stderr, "kavort: cannot open a window: %s\n", reason);
     std::fflush(stderr);
+}
+
+// SDL says only "x11 not available" when the X display does not answer: name
+// the display instead.
+void report_init_failure() {
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    char reason[256];
+    if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0 &&
+        x11_display_unreachable(reason, sizeof reason)) {
+        report_failure(reason);
+    } else {
+        report_failure(SDL_GetError());
+    }
 }
 
 // The largest whole multiple of 640 x 480 that fits the usable desktop.
@@ -76,7 +90,7 @@ bool video_open() {
     install_x_error_filter();
     choose_video_driver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        report_failure(SDL_GetError());
+        report_init_failure();
         shut_down_sdl();
         return false;
     }
@@ -91,6 +105,8 @@ bool video_open() {
         shut_down_sdl();
         return false;
     }
+    watch_x11_window(g_window);
+    set_window_icon(g_window);
     video_window_changed();
     SDL_ShowWindow(g_window);
     SDL_StartTextInput();

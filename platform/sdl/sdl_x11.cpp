@@ -1,21 +1,84 @@
-// X11 only. A close request that arrives while the event loop waits makes SDL
-// send a wake-up message to the window from its second X connection. That
-// message can reach the server after the window is gone, and the BadWindow it
-// earns would end the process with status 1 when SDL closes that connection on
-// the way out. The error is harmless, so it is dropped; every other X error
-// goes on to the handler that was there before.
+// X11 only: how the program ends when its window or its display goes away, and
+// why a display cannot be opened.
+//
+// A window destroyed by another client (xdotool windowclose, a crashing window
+// manager) ends the program as a close does, with status 0: its DestroyNotify,
+// or the first error about the window, asks the event loop to quit, and errors
+// about the dead window on the way out are dropped.
+//
+// A close request that arrives while the event loop waits makes SDL send a
+// wake-up message to the window from its second X connection. That message can
+// reach the server after the window is gone, and the BadWindow it earns would
+// end the process with status 1 when SDL closes that connection on the way out.
+// That error is harmless too; every other X error goes on to the handler that
+// was there before.
+//
+// A lost connection to the X server ends the program with status 1 and one line
+// on standard error instead of Xlib's several.
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "sdl/sdl_backend.h"
 
 namespace {
 
 XErrorHandler g_previous_handler = nullptr;
+Window g_window = 0;  // the program's X window, 0 until it is watched
+bool g_window_gone = false;
+
+void window_gone() {
+    if (g_window_gone) return;
+    g_window_gone = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
 
 int filter_x_error(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    if (g_window != 0 && error->resourceid == g_window) {
+        if (g_window_gone) return 0;
+        if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+            window_gone();
+            return 0;
+        }
+    }
     return g_previous_handler(display, error);
+}
+
+int lost_display(Display* display) {
+    const int error = errno;
+    // Xlib reports the server closing the connection as EAGAIN or with no error at all.
+    if (error == 0 || error == EAGAIN || error == EPIPE || error == ECONNRESET) {
+        std::fprintf(stderr, "kavort: lost the display: the X server \"%s\" closed the connection\n",
+                     DisplayString(display));
+    } else {
+        std::fprintf(stderr, "kavort: lost the display: the connection to the X server \"%s\" failed: %s\n",
+                     DisplayString(display), std::strerror(error));
+    }
+    std::fflush(stderr);
+    std::fflush(stdout);
+    // Not exit(): what would run at exit could only talk to the lost server again.
+    _exit(1);
+}
+
+// SDL hands over every X event as a window-manager event while these are
+// enabled; only the window's destruction matters, and none is queued.
+int watch_events(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    const SDL_SysWMmsg* msg = event->syswm.msg;
+    if (msg != nullptr && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
+        msg->msg.x11.event.xdestroywindow.window == g_window) {
+        window_gone();
+    }
+    return 0;
 }
 
 }  // namespace
@@ -26,6 +89,27 @@ void install_x_error_filter() {
     if (g_previous_handler != nullptr) return;
     // Xlib hands back its default handler when none was set.
     g_previous_handler = XSetErrorHandler(filter_x_error);
+    XSetIOErrorHandler(lost_display);
+}
+
+void watch_x11_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    g_window = info.info.x11.window;
+    g_window_gone = false;
+    SDL_SetEventFilter(watch_events, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool x11_display_unreachable(char* reason, size_t size) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display != nullptr) {
+        XCloseDisplay(display);
+        return false;
+    }
+    std::snprintf(reason, size, "cannot open display \"%s\"", XDisplayName(nullptr));
+    return true;
 }
 
 }  // namespace sdl_backend

@@ -103,6 +103,35 @@ TEST(KeyTable, AltLettersGiveThePcScanCodeOfTheirKey) {
         EXPECT_EQ(press(k1 + digit - 1, kModAlt), (std::vector<int>{0, 119 + digit})) << digit;
 }
 
+TEST(InterruptKeys, CtrlCAndCtrlBreakOnlyWithCtrlAndWithoutAlt) {
+    constexpr int kPause = 72;
+    const struct {
+        int usage;
+        unsigned mods;
+        bool interrupt;
+    } cases[] = {
+        {kC, kModCtrl, true},
+        {kC, kModCtrl | kModShift, true},
+        {kPause, kModCtrl, true},
+        {kPause, kModCtrl | kModShift, true},
+        {kC, 0, false},
+        {kC, kModShift, false},
+        {kC, kModAlt, false},
+        {kC, kModCtrl | kModAlt, false},
+        {kPause, 0, false},
+        {kPause, kModAlt | kModCtrl, false},
+        {kA, kModCtrl, false},
+        {kQ, kModCtrl, false},
+        {kZ, kModCtrl, false},
+        {kEscape, kModCtrl, false},
+        {kEnter, kModCtrl, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::is_interrupt_key(c.usage, c.mods), c.interrupt)
+            << "usage " << c.usage << " modifiers " << c.mods;
+    }
+}
+
 TEST(KeyQueue, KeepsOrderAcrossTheWrapAndDropsWholeKeystrokesWhenFull) {
     core::KeyQueue q{};
     std::vector<int> expected;

@@ -1,11 +1,15 @@
-// How the program ends: Esc after the batch, the window's close button from
-// every wait, and the refusal when there is no display at all.
+// How the program ends: Esc after the batch; at once from every wait by the
+// window's close button, Ctrl+C, Ctrl+Break or the window's destruction; with
+// status 1 when the display goes away; and the refusal when there is none.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <string>
+#include <tuple>
 
 #include "e2e_test.h"
 
@@ -49,15 +53,24 @@ TEST(Exit, EscEndsTheProgramWithinABatch) {
 
 enum class Waiting { kTitle, kPause, kAnimation };
 
-void PrintTo(Waiting w, std::ostream* out) {
-    *out << (w == Waiting::kTitle ? "title" : w == Waiting::kPause ? "pause" : "animation");
+const char* name_of(Waiting w) {
+    switch (w) {
+        case Waiting::kTitle:
+            return "FromTheTitleScreen";
+        case Waiting::kPause:
+            return "FromThePause";
+        case Waiting::kAnimation:
+            return "FromTheAnimation";
+    }
+    return "";
 }
 
-class CloseWindow : public ::testing::TestWithParam<Waiting> {};
+void PrintTo(Waiting w, std::ostream* out) { *out << name_of(w); }
 
-TEST_P(CloseWindow, EndsTheProgramWithStatusZero) {
-    START_PROGRAM(s);
-    switch (GetParam()) {
+// Brings the program to the wait: the title screen, the f pause (checked to
+// hold the picture still) or the running animation.
+void reach(Session& s, Waiting w) {
+    switch (w) {
         case Waiting::kTitle:
             ASSERT_TRUE(s.wait_title());
             break;
@@ -70,26 +83,104 @@ TEST_P(CloseWindow, EndsTheProgramWithStatusZero) {
             ASSERT_TRUE(s.start_animation());
             break;
     }
-    s.x().close_window(s.window());
+}
+
+// The ways to end the program at once, whatever it waits for.
+enum class Ending {
+    kClose,      // the window manager's close button
+    kCtrlC,      // typed into the window
+    kCtrlBreak,  // Ctrl with the Pause key
+    kDestroy,    // the window destroyed by another client
+};
+
+const char* name_of(Ending e) {
+    switch (e) {
+        case Ending::kClose:
+            return "CloseWindow";
+        case Ending::kCtrlC:
+            return "CtrlC";
+        case Ending::kCtrlBreak:
+            return "CtrlBreak";
+        case Ending::kDestroy:
+            return "DestroyWindow";
+    }
+    return "";
+}
+
+void PrintTo(Ending e, std::ostream* out) { *out << name_of(e); }
+
+void end_by(Session& s, Ending e) {
+    switch (e) {
+        case Ending::kClose:
+            s.x().close_window(s.window());
+            break;
+        case Ending::kCtrlC:
+            s.x().tap_with(XK_Control_L, XK_c);
+            break;
+        case Ending::kCtrlBreak:
+            s.x().tap_with(XK_Control_L, XK_Pause);
+            break;
+        case Ending::kDestroy:
+            s.x().destroy_window(s.window());
+            break;
+    }
+}
+
+class EndsAtOnce : public ::testing::TestWithParam<std::tuple<Ending, Waiting>> {};
+
+TEST_P(EndsAtOnce, WithStatusZeroAndNothingOnStandardError) {
+    const auto [ending, waiting] = GetParam();
+    START_PROGRAM(s);
+    reach(s, waiting);
+    if (HasFatalFailure()) return;
+    end_by(s, ending);
     const auto status = s.child().wait_exit(milliseconds(30000));
-    ASSERT_TRUE(status) << "still running after the window was closed";
+    ASSERT_TRUE(status) << "still running after " << name_of(ending);
     EXPECT_EQ(*status, 0) << "standard error: " << s.child().errors();
+    EXPECT_EQ(s.child().errors(), "");
     EXPECT_TRUE(gone(s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Exit, CloseWindow,
-                         ::testing::Values(Waiting::kTitle, Waiting::kPause, Waiting::kAnimation),
+INSTANTIATE_TEST_SUITE_P(Exit, EndsAtOnce,
+                         ::testing::Combine(::testing::Values(Ending::kClose, Ending::kCtrlC,
+                                                              Ending::kCtrlBreak, Ending::kDestroy),
+                                            ::testing::Values(Waiting::kTitle, Waiting::kPause,
+                                                              Waiting::kAnimation)),
                          [](const auto& test) {
-                             switch (test.param) {
-                                 case Waiting::kTitle:
-                                     return "FromTheTitleScreen";
-                                 case Waiting::kPause:
-                                     return "FromThePause";
-                                 case Waiting::kAnimation:
-                                     return "FromTheAnimation";
-                             }
-                             return "";
+                             return std::string(name_of(std::get<0>(test.param))) +
+                                    name_of(std::get<1>(test.param));
                          });
+
+// The X server going away ends the program with status 1 and one line that
+// says so. No test client talks to that server: it would lose it as well.
+// Standard input is a pipe, so a line written there starts the animation.
+class LostDisplay : public ::testing::TestWithParam<Waiting> {};
+
+TEST_P(LostDisplay, EndsWithStatusOneAndOneLine) {
+    Xvfb xvfb;
+    ASSERT_TRUE(xvfb.running()) << xvfb.error();
+    Child program(KAVORT_PROGRAM, xvfb.display(), Child::Input::kPipe);
+    ASSERT_TRUE(program.started());
+    // The title text goes to standard output once the window is open.
+    ASSERT_TRUE(wait_until([&] { return program.output() == title_output(); }, kStartTimeout))
+        << "no title screen; standard error: " << program.errors();
+    if (GetParam() == Waiting::kAnimation) {
+        ASSERT_TRUE(program.write_input("\n"));
+        sleep_for(milliseconds(1000));
+        ASSERT_TRUE(program.running()) << "standard error: " << program.errors();
+    }
+    kill(xvfb.pid(), SIGKILL);
+    const auto status = program.wait_exit(milliseconds(30000));
+    ASSERT_TRUE(status) << "still running without its display";
+    EXPECT_EQ(*status, 1);
+    const std::string errors = program.errors();
+    EXPECT_EQ(errors.rfind("kavort: lost the display: ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.back(), '\n') << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exit, LostDisplay, ::testing::Values(Waiting::kTitle, Waiting::kAnimation),
+                         [](const auto& test) { return name_of(test.param); });
 
 // A display number with no server behind it.
 std::string dead_display() {
@@ -98,7 +189,10 @@ std::string dead_display() {
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
         const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         if (stat(socket.c_str(), &info) != 0 && stat(lock.c_str(), &info) != 0) {
-            return ":" + std::to_string(n);
+            // Appended rather than ":" + ...: GCC 12 at -O3 takes that for an overlapping copy.
+            std::string display = ":";
+            display += std::to_string(n);
+            return display;
         }
     }
 }
@@ -116,6 +210,10 @@ TEST_P(NoDisplay, PrintsTheRefusalAndAReasonAndEndsWithStatusZero) {
     const std::string reason = program.errors();
     EXPECT_FALSE(reason.empty()) << "standard error should say why";
     EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
+    // A display that does not answer is named.
+    if (!display.empty()) {
+        EXPECT_EQ(reason, "kavort: cannot open a window: cannot open display \"" + display + "\"\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Exit, NoDisplay, ::testing::Values(false, true), [](const auto& test) {

@@ -693,6 +693,37 @@ void XClient::sync() { XSync(dpy_, False); }
 
 void XClient::close_window(Window w) { send_wm_protocol(dpy_, w, "WM_DELETE_WINDOW", CurrentTime); }
 
+void XClient::destroy_window(Window w) {
+    XDestroyWindow(dpy_, w);
+    XSync(dpy_, False);
+}
+
+std::optional<Icon> XClient::window_icon(Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(dpy_, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(dpy_, w, property, 0, 1 << 24, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success) {
+        return std::nullopt;
+    }
+    std::optional<Icon> icon;
+    // Format 32 properties come as longs, one value each: width, height, pixels.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    if (data != nullptr && type == XA_CARDINAL && format == 32 && count >= 2) {
+        const unsigned long width = values[0], height = values[1];
+        if (width > 0 && height > 0 && width * height <= count - 2) {
+            icon = Icon{static_cast<int>(width), static_cast<int>(height), {}};
+            for (unsigned long i = 0; i < width * height; ++i) {
+                icon->argb.push_back(static_cast<uint32_t>(values[2 + i]));
+            }
+        }
+    }
+    if (data != nullptr) XFree(data);
+    return icon;
+}
+
 void XClient::resize(Window w, unsigned width, unsigned height) {
     XResizeWindow(dpy_, w, width, height);
     sync();

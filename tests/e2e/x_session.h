@@ -121,6 +121,13 @@ private:
     Clock::time_point launched_at_;
 };
 
+// A window icon as window managers read it from _NET_WM_ICON.
+struct Icon {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;  // rows top to bottom, 0xAARRGGBB
+};
+
 // An X client for looking at and talking to the program's window.
 class XClient {
 public:
@@ -169,8 +176,13 @@ public:
     void set_auto_repeat(milliseconds delay, milliseconds interval);
     void sync();
 
+    // The first image of the window's _NET_WM_ICON; nullopt when it has none.
+    std::optional<Icon> window_icon(Window w);
+
     // The WM_DELETE_WINDOW message a window manager sends for the close button.
     void close_window(Window w);
+    // Destroys the window from this client, as `xdotool windowclose` does.
+    void destroy_window(Window w);
     void resize(Window w, unsigned width, unsigned height);
     // Iconifies and unmaps the window, as a window manager would (there is none).
     void hide(Window w);

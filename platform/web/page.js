@@ -46,8 +46,9 @@
   var KEY_EVENT = 1, LAYOUT_EVENT = 2;
 
   // What the page's tests read: the run's state, how many runs there were,
-  // and the clock reading each frame of this run started at.
-  var hook = window.kavort_test = { state: 'loading', runs: 0, frames: [], presents: 0 };
+  // the clock reading each frame of this run started at and the page's time
+  // (performance.now) when it was drawn, and how many presents there were.
+  var hook = window.kavort_test = { state: 'loading', runs: 0, frames: [], frame_times: [], presents: 0 };
 
   var run = null;
   var altRightDown = false;  // right Alt is AltGr on many layouts: it types, it is no Alt
@@ -180,7 +181,9 @@
         r.timer = setTimeout(function () { wake(r); }, ms);
       },
       frameDrawn: function (clock) {
-        if (r === run && hook.frames.length < MAX_FRAMES_KEPT) hook.frames.push(clock);
+        if (r !== run || hook.frames.length >= MAX_FRAMES_KEPT) return;
+        hook.frames.push(clock);
+        hook.frame_times.push(performance.now());
       }
     };
   }
@@ -197,6 +200,7 @@
     run = r;
     hook.runs += 1;
     hook.frames = [];
+    hook.frame_times = [];
     hook.state = 'starting';
     say('');
     /* global create_kavort */
@@ -292,6 +296,16 @@
   canvas.addEventListener('blur', updateNotice);
   canvas.addEventListener('focus', updateNotice);
   window.addEventListener('resize', layoutChanged);
+  // A change of the device pixel ratio alone (zoom, another monitor) fires
+  // no resize everywhere: a query for the ratio in use says when it ends.
+  (function watchPixelRatio() {
+    var query = window.matchMedia && window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    if (!query || !query.addEventListener) return;
+    query.addEventListener('change', function () {
+      layoutChanged();
+      watchPixelRatio();
+    }, { once: true });
+  })();
   document.addEventListener('fullscreenchange', layoutChanged);
 
   startRun();

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "keyboard.h"
-#include "screen.h"
+#include "core/keyboard.h"
+#include "core/screen.h"
 
 namespace web_backend {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/display.h"
-#include "web_backend.h"
+#include "display.h"
+#include "web/web_backend.h"
 
 namespace web_backend {
 
@@ -13,20 +13,13 @@ core::Screen g_screen{};
 
 using web_backend::g_screen;
 
-namespace {
-
-constexpr int16_t kGraphicsMode = 18;
-constexpr int16_t kStartMode = -1;
-
-}  // namespace
-
 int16_t set_video_mode(int16_t mode) {
     if (mode == kGraphicsMode) {
         if (!web_backend::video_open()) return 0;
         core::screen_reset(g_screen);
         return 1;
     }
-    if (mode == kStartMode) {
+    if (mode == kDefaultMode) {
         web_backend::video_close();
         return 1;
     }

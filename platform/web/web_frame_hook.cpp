@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "web_backend.h"
+#include "web/web_backend.h"
 
 extern "C" void __real__Z10draw_framess(int16_t tail_slot, int16_t current_color);
 

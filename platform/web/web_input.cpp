@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "clock.h"
-#include "line_input.h"
-#include "platform/input.h"
-#include "random.h"
-#include "web_backend.h"
+#include "core/clock.h"
+#include "core/line_input.h"
+#include "core/random.h"
+#include "input.h"
+#include "web/web_backend.h"
 
 namespace {
 
@@ -46,15 +46,12 @@ int16_t read_key() {
     return core::key_queue_pop(g_keys);
 }
 
-// TEMPORARY: the console glue of the SDL backend's read_console_char, until
-// the reorganisation of platform/ moves it into the core.
 int16_t read_char() {
     while (!core::line_has_char(g_line)) {
+        // Once the picture is gone there is no keyboard: the console input has ended.
         if (!web_backend::video_active()) return -1;
-        if (core::key_queue_empty(g_keys)) {
+        if (!core::line_feed_keys(g_line, g_keys, web_backend::g_screen)) {
             web_backend::wait_events_until(web_backend::kNever);
-        } else {
-            core::line_feed_key(g_line, core::key_queue_pop(g_keys), web_backend::g_screen);
         }
     }
     return core::line_take_char(g_line);

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "sdl_scale.h"  // TEMPORARY: place_picture and the palette conversion, core after the reorganisation
-#include "web_backend.h"
+#include "core/placement.h"
+#include "core/scaler.h"
+#include "web/web_backend.h"
 
 namespace {
 
@@ -72,14 +73,14 @@ core::KeyDecoder g_decoder{};
 // the canvas's byte order (red first, opaque), which the canvas reads.
 uint32_t g_rgb[core::kScreenHeight][core::kScreenWidth];
 uint32_t g_rgba[core::kScreenHeight][core::kScreenWidth];
-sdl_backend::Shown g_shown{};
+core::Shown g_shown{};
 uint32_t g_shown_changes = 0;
 
 bool picture_waiting() { return !g_shown.valid || g_screen.changes != g_shown_changes; }
 
 void present() {
-    const sdl_backend::Box box =
-        sdl_backend::screen_to_rgb888_scaled(g_screen, g_shown, &g_rgb[0][0], core::kScreenWidth, 1);
+    const core::Box box =
+        core::screen_to_rgb888_scaled(g_screen, g_shown, &g_rgb[0][0], core::kScreenWidth, 1);
     g_shown_changes = g_screen.changes;
     if (box.right < box.left) return;
     for (int y = box.top; y <= box.bottom; ++y) {
@@ -94,18 +95,8 @@ void present() {
 // In a window the picture is placed as on the desktop; a fullscreen page is
 // filled at 4:3, with bars where the screen is wider or taller.
 void place(int width, int height, bool fullscreen) {
-    sdl_backend::Placement p = sdl_backend::place_picture(width, height);
-    if (fullscreen) {
-        if (width * core::kScreenHeight >= height * core::kScreenWidth) {
-            p.height = height;
-            p.width = height * core::kScreenWidth / core::kScreenHeight;
-        } else {
-            p.width = width;
-            p.height = width * core::kScreenHeight / core::kScreenWidth;
-        }
-        p.x = (width - p.width) / 2;
-        p.y = (height - p.height) / 2;
-    }
+    const core::Placement p =
+        fullscreen ? core::fit_picture(width, height) : core::place_picture(width, height);
     web_place(p.x, p.y, p.width, p.height);
 }
 

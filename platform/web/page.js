@@ -51,6 +51,13 @@
   var hook = window.kavort_test = { state: 'loading', runs: 0, frames: [], frame_times: [], presents: 0 };
 
   var run = null;
+  // The display's refresh interval, from two refreshes in a row.
+  var refreshMs = 1000 / 60;
+  requestAnimationFrame(function (first) {
+    requestAnimationFrame(function (second) {
+      if (second - first > 2 && second - first < 100) refreshMs = second - first;
+    });
+  });
   var altRightDown = false;  // right Alt is AltGr on many layouts: it types, it is no Alt
 
   function say(text) {
@@ -117,7 +124,9 @@
       open: function () {
         var ctx = null;
         try {
-          ctx = canvas.getContext('2d', { alpha: false });
+          // Desynchronized: the canvas reaches the screen without waiting for
+          // the rest of the page, which costs the browser far less per frame.
+          ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
         } catch (e) {
           ctx = null;
         }
@@ -148,20 +157,26 @@
         canvas.style.width = width / dpr + 'px';
         canvas.style.height = height / dpr + 'px';
       },
-      takeRefresh: function () {
-        var came = r.refreshCame;
-        r.refreshCame = false;
-        return came;
-      },
-      requestRefresh: function () {
-        if (r.refreshAsked || r.ended) return;
-        r.refreshAsked = true;
-        requestAnimationFrame(function () {
-          r.refreshAsked = false;
-          if (r.ended) return;
-          r.refreshCame = true;
-          wake(r);
-        });
+      // Whether the picture may be shown now: never while the page is
+      // hidden (becoming visible wakes the program), and at most once per
+      // display refresh. Too soon after the last present, the next refresh
+      // wakes the program.
+      presentDue: function () {
+        if (r.ended || document.hidden) return false;
+        if (r.refreshCame || performance.now() - r.lastPresent >= refreshMs) {
+          r.refreshCame = false;
+          return true;
+        }
+        if (!r.refreshAsked) {
+          r.refreshAsked = true;
+          requestAnimationFrame(function () {
+            r.refreshAsked = false;
+            if (r.ended) return;
+            r.refreshCame = true;
+            wake(r);
+          });
+        }
+        return false;
       },
       present: function (heap, address, x, y, width, height) {
         // The memory never grows, so one view of it serves the whole run.
@@ -169,12 +184,13 @@
           r.image = new ImageData(new Uint8ClampedArray(heap.buffer, address, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
         }
         r.ctx.putImageData(r.image, 0, 0, x, y, width, height);
+        r.lastPresent = performance.now();
         ++hook.presents;
       },
       wait: function (ms, wakeUp) {
         if (r.ended) return;
         r.wakeUp = wakeUp;
-        if (r.queue.length || r.refreshCame) {
+        if (r.queue.length) {
           wake(r);
           return;
         }
@@ -194,7 +210,7 @@
       return;
     }
     var r = {
-      queue: [], wakeUp: null, timer: 0, refreshCame: false, refreshAsked: false, dpr: 1,
+      queue: [], wakeUp: null, timer: 0, refreshCame: false, refreshAsked: false, lastPresent: -Infinity, dpr: 1,
       ctx: null, image: null, opened: false, ended: false, text: '', reason: ''
     };
     run = r;
@@ -296,6 +312,9 @@
   canvas.addEventListener('blur', updateNotice);
   canvas.addEventListener('focus', updateNotice);
   window.addEventListener('resize', layoutChanged);
+  document.addEventListener('visibilitychange', function () {
+    if (run !== null && !document.hidden) wake(run);
+  });
   // A change of the device pixel ratio alone (zoom, another monitor) fires
   // no resize everywhere: a query for the ratio in use says when it ends.
   (function watchPixelRatio() {

@@ -33,7 +33,7 @@ void page_end(int status);
 [[noreturn]] void stop();
 
 // Handles every waiting page event (keys, layout changes, display refreshes)
-// and presents the picture when a refresh has come and it changed.
+// and shows the picture when it changed and a present is due.
 void pump_events();
 // Gives control back to the browser until a page event arrives or
 // elapsed_ns() reaches deadline_ns, then pumps the events.

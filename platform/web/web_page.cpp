@@ -44,8 +44,7 @@ EM_JS(int, web_next_event, (int32_t* fields, char* text, int size), {
 EM_JS(void, web_place, (int x, int y, int width, int height), {
     Module['page'].place(x, y, width, height);
 });
-EM_JS(int, web_take_refresh, (), { return Module['page'].takeRefresh() ? 1 : 0; });
-EM_JS(void, web_request_refresh, (), { Module['page'].requestRefresh(); });
+EM_JS(int, web_present_due, (), { return Module['page'].presentDue() ? 1 : 0; });
 EM_JS(void, web_present, (const uint32_t* rgba, int x, int y, int width, int height), {
     Module['page'].present(HEAPU8, rgba, x, y, width, height);
 });
@@ -69,9 +68,8 @@ constexpr int64_t kNsPerMs = 1'000'000;
 bool g_active = false;
 core::KeyDecoder g_decoder{};
 
-// The picture as 0xRRGGBB, written where the screen changed, and the same in
-// the canvas's byte order (red first, opaque), which the canvas reads.
-uint32_t g_rgb[core::kScreenHeight][core::kScreenWidth];
+// The picture in the canvas's byte order (red first, opaque), which the
+// canvas reads straight from the module's memory.
 uint32_t g_rgba[core::kScreenHeight][core::kScreenWidth];
 core::Shown g_shown{};
 uint32_t g_shown_changes = 0;
@@ -80,15 +78,9 @@ bool picture_waiting() { return !g_shown.valid || g_screen.changes != g_shown_ch
 
 void present() {
     const core::Box box =
-        core::screen_to_rgb888_scaled(g_screen, g_shown, &g_rgb[0][0], core::kScreenWidth, 1);
+        core::screen_to_rgba_scaled(g_screen, g_shown, &g_rgba[0][0], core::kScreenWidth, 1);
     g_shown_changes = g_screen.changes;
     if (box.right < box.left) return;
-    for (int y = box.top; y <= box.bottom; ++y) {
-        for (int x = box.left; x <= box.right; ++x) {
-            const uint32_t p = g_rgb[y][x];
-            g_rgba[y][x] = 0xff000000u | (p & 0xffu) << 16 | (p & 0xff00u) | (p >> 16 & 0xffu);
-        }
-    }
     web_present(&g_rgba[0][0], box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
 }
 
@@ -143,15 +135,7 @@ void pump_events() {
             place(fields[kWidth], fields[kHeight], fields[kFullscreen] != 0);
         }
     }
-    // Presents follow the display's refreshes: one is asked for when the
-    // picture changed, and the picture is shown when it has come.
-    const bool refresh_came = web_take_refresh() != 0;
-    if (!picture_waiting()) return;
-    if (refresh_came) {
-        present();
-    } else {
-        web_request_refresh();
-    }
+    if (picture_waiting() && web_present_due() != 0) present();
 }
 
 void wait_events_until(int64_t deadline_ns) {

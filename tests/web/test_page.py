@@ -351,6 +351,7 @@ class KeysTest(PageTest):
             self.assertIs(seen.get(name), True, "%s should not reach the browser" % name)
         for code, *_ in browser:
             self.assertIs(seen.get(code), False, "%s should stay the browser's" % code)
+        self.assert_no_problems()
 
     # After the page's own listener, whether each key was kept from the
     # browser, in storage that outlives a reload.
@@ -430,6 +431,9 @@ class RefusalTest(unittest.TestCase):
             b.before_load(script)
             b.open(PAGE.as_uri())
             b.wait_for(lambda: b.evaluate("kavort_test.state") == "refused", what="the refusal")
+            # The program's one line on standard error (a console warning) is all.
+            problems = [p for p in b.problems() if "kavort: cannot show the picture" not in p]
+            self.assertEqual(problems, [])
             return (b.evaluate("document.body.innerText.trim()"),
                     b.evaluate("getComputedStyle(document.getElementById('picture')).display"))
 

@@ -378,6 +378,36 @@ class FocusTest(PageTest):
         self.start_animation()
         self.assert_no_problems()
 
+    # Headless Chromium keeps every tab visible: a hidden tab is played by
+    # document.hidden answering what the test says, and the event a browser sends.
+    before_load = """Object.defineProperty(document, 'hidden', { get: () => !!window.tab_hidden });"""
+
+    def set_hidden(self, hidden):
+        self.b.evaluate("window.tab_hidden = %s; document.dispatchEvent(new Event('visibilitychange'))" %
+                        ("true" if hidden else "false"))
+
+    def test_a_hidden_tab_is_not_presented_and_shows_everything_when_visible_again(self):
+        self.start_animation()
+        press(self.b, "0")  # ten lines, all of them replaced within the 30 frames below
+        self.wait_frames(20)
+        self.set_hidden(True)
+        time.sleep(0.2)
+        before = self.b.picture()
+        presents = self.b.evaluate("kavort_test.presents")
+        self.wait_frames(30)
+        self.assertEqual(self.b.evaluate("kavort_test.presents"), presents, "no present while hidden")
+        press(self.b, "f")  # a still picture for the check below
+        time.sleep(0.3)
+        self.set_hidden(False)
+        self.b.wait_for(lambda: self.b.evaluate("kavort_test.presents") > presents, what="a present")
+        shown = self.b.picture()
+        # The lines drawn and erased while hidden are shown as they are now:
+        # of the lines seen before, hardly a pixel is left.
+        kept = sum(1 for i in range(0, len(before), 3) if any(before[i:i + 3]) and before[i:i + 3] == shown[i:i + 3])
+        self.assertGreaterEqual(lit_count(shown), 50)
+        self.assertLess(kept, 0.5 * lit_count(before), "the picture still shows lines erased while hidden")
+        self.assert_no_problems()
+
 
 class LayoutTest(PageTest):
     def rect(self):

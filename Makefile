@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: all deps build run test install deb clean
+.PHONY: all deps build run test install deb web clean
 
 all: build
 
@@ -26,5 +26,11 @@ install: build
 deb: deps
 	scripts/build-deb.sh build-deb
 
+# Builds the page build-web/kavort.html: the program compiled to WebAssembly,
+# all in one file that any browser opens from disk or from a web server.
+web: deps
+	cmake --preset web
+	cmake --build --preset web
+
 clean:
-	rm -rf build build-asan build-fuzz build-deb
+	rm -rf build build-asan build-fuzz build-deb build-web

@@ -4,6 +4,7 @@
 #   bench/run.sh cpu       CPU while animating in Xvfb, beside the spinning copy
 #   bench/run.sh pacing    frames per second and the longest frame, in Xvfb
 #   bench/run.sh startup   exec to the first presented title screen, in Xvfb
+#   bench/run.sh web-cpu   CPU of the page's renderer while animating, in headless Chromium
 #   bench/run.sh all
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,11 +18,12 @@ run() {
   case $1 in
     frame) build/bench/kavort_frame_bench --benchmark_min_time=1 ;;
     cpu | pacing | startup) build/bench/kavort_window_bench "$1" ;;
+    web-cpu) cmake --preset web >/dev/null && cmake --build --preset web && python3 bench/web_cpu.py build-web/kavort.html ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }
 if [ "$what" = all ]; then
-  for b in frame cpu pacing startup; do echo "== $b"; run "$b"; done
+  for b in frame cpu pacing startup web-cpu; do echo "== $b"; run "$b"; done
 else
   run "$what"
 fi

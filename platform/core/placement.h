@@ -11,5 +11,8 @@ struct Placement {
 };
 
 Placement place_picture(int output_width, int output_height);
+// The largest 4:3 rectangle that fits, centred, at any scale (scale 0): a
+// picture that fills a fullscreen output.
+Placement fit_picture(int output_width, int output_height);
 
 }  // namespace core

@@ -54,12 +54,13 @@ Box refresh(Screen& s, const Shown& shown, uint32_t* dst, ptrdiff_t pitch, int s
     return box;
 }
 
-}  // namespace
-
-Box screen_to_rgb888_scaled(Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale) {
+// Through the palette in the output's pixel format, writing everything when
+// the output shows nothing known or any of its 16 colors changed.
+Box scale_into(Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale,
+               uint32_t (*format)(int32_t)) {
     bool full = !shown.valid;
     for (int i = 0; i < 16; ++i) {
-        const uint32_t color = palette_to_rgb888(s.palette[i]);
+        const uint32_t color = format(s.palette[i]);
         full = full || color != shown.colors[i];
         shown.colors[i] = color;
     }
@@ -77,6 +78,21 @@ Box screen_to_rgb888_scaled(Screen& s, Shown& shown, uint32_t* dst, int dst_pitc
         default:
             return refresh<0>(s, shown, dst, dst_pitch, scale);
     }
+}
+
+}  // namespace
+
+Box screen_to_rgb888_scaled(Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale) {
+    return scale_into(s, shown, dst, dst_pitch, scale, palette_to_rgb888);
+}
+
+uint32_t palette_to_rgba(int32_t entry) {
+    const uint32_t rgb = palette_to_rgb888(entry);
+    return 0xff000000u | (rgb & 0xffu) << 16 | (rgb & 0xff00u) | (rgb >> 16 & 0xffu);
+}
+
+Box screen_to_rgba_scaled(Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale) {
+    return scale_into(s, shown, dst, dst_pitch, scale, palette_to_rgba);
 }
 
 }  // namespace core

@@ -26,5 +26,12 @@ struct Box {
 // shown is not valid or the palette changed) and clears the marks. Returns the
 // box of screen pixels whose blocks were written.
 Box screen_to_rgb888_scaled(Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale);
+// The same for an output that holds red, green, blue and alpha in that byte
+// order (an HTML canvas's image data), every pixel opaque.
+Box screen_to_rgba_scaled(Screen& s, Shown& shown, uint32_t* dst, int dst_pitch, int scale);
+
+// A palette entry as screen_to_rgba_scaled writes it: 0xRRGGBB reordered so
+// that red is the lowest byte, alpha 255 the highest.
+uint32_t palette_to_rgba(int32_t entry);
 
 }  // namespace core

@@ -5,6 +5,7 @@
 
 namespace {
 
+using core::fit_picture;
 using core::place_picture;
 using core::Placement;
 
@@ -12,6 +13,16 @@ struct PlaceCase {
     int width, height;
     Placement expected;
 };
+
+void expect_placement(const Placement& p, const PlaceCase& c) {
+    EXPECT_EQ(p.x, c.expected.x);
+    EXPECT_EQ(p.y, c.expected.y);
+    EXPECT_EQ(p.width, c.expected.width);
+    EXPECT_EQ(p.height, c.expected.height);
+    EXPECT_EQ(p.scale, c.expected.scale);
+    EXPECT_LE(p.x + p.width, c.width);
+    EXPECT_LE(p.y + p.height, c.height);
+}
 
 TEST(PlacePicture, WholeMultiplesCentredOrFittedAtFourToThree) {
     const PlaceCase cases[] = {
@@ -26,13 +37,21 @@ TEST(PlacePicture, WholeMultiplesCentredOrFittedAtFourToThree) {
     for (const PlaceCase& c : cases) {
         const Placement p = place_picture(c.width, c.height);
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        EXPECT_EQ(p.x, c.expected.x);
-        EXPECT_EQ(p.y, c.expected.y);
-        EXPECT_EQ(p.width, c.expected.width);
-        EXPECT_EQ(p.height, c.expected.height);
-        EXPECT_EQ(p.scale, c.expected.scale);
-        EXPECT_LE(p.x + p.width, c.width);
-        EXPECT_LE(p.y + p.height, c.height);
+        expect_placement(p, c);
+    }
+}
+
+TEST(FitPicture, FourToThreeAtAnyScaleCentred) {
+    const PlaceCase cases[] = {
+        {640, 480, {0, 0, 640, 480, 0}},     {1920, 1080, {240, 0, 1440, 1080, 0}},
+        {1280, 1024, {0, 32, 1280, 960, 0}}, {2560, 1600, {213, 0, 2133, 1600, 0}},
+        {1300, 975, {0, 0, 1300, 975, 0}},  // 4:3 already, no whole multiple
+        {900, 400, {183, 0, 533, 400, 0}},   {400, 900, {0, 300, 400, 300, 0}},
+    };
+    for (const PlaceCase& c : cases) {
+        const Placement p = fit_picture(c.width, c.height);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        expect_placement(p, c);
     }
 }
 

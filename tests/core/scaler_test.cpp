@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,28 +36,38 @@ Masks marks_of(const core::Screen& s) {
 
 // An output surface wider and taller than the scaled picture, filled with a
 // guard value, with the picture placed kMargin pixels in from the top left.
+// The two pixel formats: 0xRRGGBB, and red, green, blue, alpha in byte order.
+enum class Format { kRgb888, kRgba };
+
 struct Output {
     int scale, pitch, rows;
+    Format format;
     std::vector<uint32_t> pixels;
     core::Shown shown{};
 
-    explicit Output(int s)
-        : scale(s),
-          pitch(core::kScreenWidth * s + 2 * kMargin + 1),
-          rows(core::kScreenHeight * s + 2 * kMargin),
+    explicit Output(std::tuple<int, Format> param)
+        : scale(std::get<0>(param)),
+          pitch(core::kScreenWidth * scale + 2 * kMargin + 1),
+          rows(core::kScreenHeight * scale + 2 * kMargin),
+          format(std::get<1>(param)),
           pixels(static_cast<size_t>(pitch) * rows, kGuard) {}
 
     uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * pitch + x]; }
     uint32_t* picture() { return &at(kMargin, kMargin); }
     void fill_guard() { std::fill(pixels.begin(), pixels.end(), kGuard); }
     core::Box refresh(core::Screen& s) {
-        return core::screen_to_rgb888_scaled(s, shown, picture(), pitch, scale);
+        return format == Format::kRgba ? core::screen_to_rgba_scaled(s, shown, picture(), pitch, scale)
+                                       : core::screen_to_rgb888_scaled(s, shown, picture(), pitch, scale);
     }
 
     // Every block of a segment in written shows the palette color of its screen
     // pixel; every other pixel, inside the picture or around it, still holds
     // the guard. Compares whole rows, and reports a few pixels of the first
     // rows that differ.
+    uint32_t color_of(int32_t entry) const {
+        return format == Format::kRgba ? core::palette_to_rgba(entry) : core::palette_to_rgb888(entry);
+    }
+
     void expect_shows(const core::Screen& s, const Masks& written = all_segments()) {
         std::vector<uint32_t> want(static_cast<size_t>(pitch));
         int wrong = 0, built = -2;  // the screen row want was built for; -1 outside the picture
@@ -68,7 +79,7 @@ struct Output {
                 const int px = (x - kMargin) / scale;
                 const bool inside = picture_row && x >= kMargin && px < core::kScreenWidth;
                 want[x] = inside && (written[py] & core::segment_bit(px)) != 0
-                              ? core::palette_to_rgb888(s.palette[s.pixels[py][px]])
+                              ? color_of(s.palette[s.pixels[py][px]])
                               : kGuard;
             }
             built = row_key;
@@ -90,7 +101,7 @@ void expect_box(const core::Box& box, const core::Box& want) {
     EXPECT_EQ(box.bottom, want.bottom);
 }
 
-class ScreenToRgb888Scaled : public testing::TestWithParam<int> {
+class ScreenToRgb888Scaled : public testing::TestWithParam<std::tuple<int, Format>> {
 protected:
     void SetUp() override {
         core::screen_reset(screen);
@@ -104,8 +115,18 @@ protected:
 
 core::Screen ScreenToRgb888Scaled::screen;
 
-// Scales 1 to 4 are unrolled, 5 takes the general path.
-INSTANTIATE_TEST_SUITE_P(Scales, ScreenToRgb888Scaled, testing::Values(1, 2, 3, 4, 5));
+// Scales 1 to 4 are unrolled, 5 takes the general path; each in both formats.
+INSTANTIATE_TEST_SUITE_P(Scales, ScreenToRgb888Scaled,
+                         testing::Combine(testing::Values(1, 2, 3, 4, 5),
+                                          testing::Values(Format::kRgb888, Format::kRgba)));
+
+TEST(PaletteToRgba, RedInTheLowestByteAndOpaque) {
+    EXPECT_EQ(core::palette_to_rgba(0), 0xff000000u);
+    EXPECT_EQ(core::palette_to_rgba(63), 0xff0000ffu);          // red
+    EXPECT_EQ(core::palette_to_rgba(63 * 256), 0xff00ff00u);    // green
+    EXPECT_EQ(core::palette_to_rgba(63 * 65536), 0xffff0000u);  // blue
+    EXPECT_EQ(core::palette_to_rgba(42 + 21 * 256), 0xff0055aau);
+}
 
 TEST_P(ScreenToRgb888Scaled, FirstWriteMakesEachPixelABlockAndTouchesNothingElse) {
     Output out(GetParam());

@@ -1,0 +1,149 @@
+// The page: the canvas the picture is shown on, the page's events, and the
+// waits that give control back to the browser. The page's own script
+// (page.js) answers the calls made here through Module.page.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/placement.h"
+#include "core/scaler.h"
+#include "web/web_backend.h"
+
+namespace {
+
+// Event kinds and the fields page.js fills in (web_next_event).
+enum EventKind : int { kNoEvent = 0, kKeyEvent = 1, kLayoutEvent = 2 };
+enum EventField : int { kUsage, kModifiers, kWidth, kHeight, kFullscreen, kFieldCount };
+constexpr int kTextBytes = 16;
+
+}  // namespace
+
+// clang-format off
+EM_JS(int, web_open, (char* reason, int size), {
+    var why = Module['page'].open();
+    if (!why) return 1;
+    stringToUTF8(why, reason, size);
+    return 0;
+});
+EM_JS(void, web_close, (), { Module['page'].close(); });
+EM_JS(void, web_page_text, (const char* text), { Module['page'].text(UTF8ToString(text)); });
+EM_JS(void, web_end, (int status), { Module['page'].end(status); });
+EM_JS(int, web_next_event, (int32_t* fields, char* text, int size), {
+    var e = Module['page'].nextEvent();
+    if (!e) return 0;
+    var f = fields >> 2;
+    HEAP32[f + 0] = e.usage | 0;
+    HEAP32[f + 1] = e.modifiers | 0;
+    HEAP32[f + 2] = e.width | 0;
+    HEAP32[f + 3] = e.height | 0;
+    HEAP32[f + 4] = e.fullscreen ? 1 : 0;
+    stringToUTF8(e.text || "", text, size);
+    return e.kind;
+});
+EM_JS(void, web_place, (int x, int y, int width, int height), {
+    Module['page'].place(x, y, width, height);
+});
+EM_JS(int, web_present_due, (), { return Module['page'].presentDue() ? 1 : 0; });
+EM_JS(void, web_present, (const uint32_t* rgba, int x, int y, int width, int height), {
+    Module['page'].present(HEAPU8, rgba, x, y, width, height);
+});
+EM_JS(void, web_wait, (double ms), {
+    Asyncify.handleSleep(function(wakeUp) { Module['page'].wait(ms, wakeUp); });
+});
+EM_JS(void, web_stop, (), { Asyncify.handleSleep(function(wakeUp) {}); });
+// clang-format on
+
+namespace web_backend {
+
+core::KeyQueue g_keys{};
+
+namespace {
+
+// No wait lasts longer than this, so a caller with nothing to wait for still
+// comes back to look again.
+constexpr int64_t kLongestWaitNs = 1'000'000'000;
+constexpr int64_t kNsPerMs = 1'000'000;
+
+bool g_active = false;
+core::KeyDecoder g_decoder{};
+
+// The picture in the canvas's byte order (red first, opaque), which the
+// canvas reads straight from the module's memory.
+uint32_t g_rgba[core::kScreenHeight][core::kScreenWidth];
+core::Shown g_shown{};
+uint32_t g_shown_changes = 0;
+
+bool picture_waiting() { return !g_shown.valid || g_screen.changes != g_shown_changes; }
+
+void present() {
+    const core::Box box =
+        core::screen_to_rgba_scaled(g_screen, g_shown, &g_rgba[0][0], core::kScreenWidth, 1);
+    g_shown_changes = g_screen.changes;
+    if (box.right < box.left) return;
+    web_present(&g_rgba[0][0], box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
+}
+
+// In a window the picture is placed as on the desktop; a fullscreen page is
+// filled at 4:3, with bars where the screen is wider or taller.
+void place(int width, int height, bool fullscreen) {
+    const core::Placement p =
+        fullscreen ? core::fit_picture(width, height) : core::place_picture(width, height);
+    web_place(p.x, p.y, p.width, p.height);
+}
+
+}  // namespace
+
+bool video_open() {
+    char reason[256] = "";
+    if (web_open(reason, sizeof reason) == 0) {
+        std::fprintf(stderr, "kavort: cannot show the picture: %s\n", reason);
+        std::fflush(stderr);
+        return false;
+    }
+    g_active = true;
+    g_shown.valid = false;
+    return true;
+}
+
+void video_close() {
+    if (!g_active) return;
+    g_active = false;
+    web_close();
+}
+
+bool video_active() { return g_active; }
+
+void page_text(const char* text) { web_page_text(text); }
+
+void page_end(int status) { web_end(status); }
+
+void stop() {
+    for (;;) web_stop();
+}
+
+void pump_events() {
+    if (!g_active) return;
+    int32_t fields[kFieldCount];
+    char text[kTextBytes];
+    while (const int kind = web_next_event(fields, text, kTextBytes)) {
+        if (kind == kKeyEvent) {
+            core::decode_key_press(g_decoder, g_keys, fields[kUsage],
+                                   static_cast<unsigned>(fields[kModifiers]));
+            core::decode_text_input(g_decoder, g_keys, text);
+        } else if (kind == kLayoutEvent) {
+            place(fields[kWidth], fields[kHeight], fields[kFullscreen] != 0);
+        }
+    }
+    if (picture_waiting() && web_present_due() != 0) present();
+}
+
+void wait_events_until(int64_t deadline_ns) {
+    const int64_t wait = std::min(deadline_ns - elapsed_ns(), kLongestWaitNs);
+    // The page's timers count whole milliseconds; rounding up never wakes
+    // the caller before its deadline.
+    if (wait > 0) web_wait(static_cast<double>((wait + kNsPerMs - 1) / kNsPerMs));
+    pump_events();
+}
+
+}  // namespace web_backend

@@ -1,0 +1,556 @@
+"""The page build-web/kavort.html in headless Chromium, driven with real key
+and mouse events and checked on the canvas's pixels, against the desktop
+program's own title screen and standard output.
+
+KAVORT_PAGE names the page, KAVORT_DESKTOP_TITLE the desktop window's title
+screen (binary PPM) and KAVORT_DESKTOP_OUTPUT its standard output."""
+
+import functools
+import http.server
+import os
+import pathlib
+import threading
+import time
+import unittest
+
+from browser import ALT, CTRL, HEIGHT, WIDTH, Browser, press, type_text
+
+PAGE = pathlib.Path(os.environ.get("KAVORT_PAGE", "build-web/kavort.html")).resolve()
+# The clock steps 1193182 / 65536 times a second and a frame lasts one step.
+FRAMES_PER_SECOND = 1193182 / 65536
+REFUSAL = "this program runs on VGA 16 color only"
+ENDED = "KAVORT has ended.\nPress Enter or click to start it again."
+TEXT_GRAY = (0xAA, 0xAA, 0xAA)
+# Default palette, 6-bit components widened as (c * 255 + 31) / 63.
+DEFAULT_COLORS = {
+    tuple((c * 255 + 31) // 63 for c in rgb)
+    for rgb in [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42), (42, 21, 0),
+                (42, 42, 42), (21, 21, 21), (21, 21, 63), (21, 63, 21), (21, 63, 63), (63, 21, 21),
+                (63, 21, 63), (63, 63, 21), (63, 63, 63)]
+}
+PICTURE_TIMEOUT = 30.0
+
+
+def read_ppm(path):
+    magic, size, depth, pixels = pathlib.Path(path).read_bytes().split(b"\n", 3)
+    assert (magic, size, depth) == (b"P6", b"%d %d" % (WIDTH, HEIGHT), b"255"), (magic, size, depth)
+    assert len(pixels) == WIDTH * HEIGHT * 3
+    return pixels
+
+
+@functools.lru_cache(maxsize=None)
+def desktop_title():
+    return read_ppm(os.environ["KAVORT_DESKTOP_TITLE"])
+
+
+@functools.lru_cache(maxsize=None)
+def desktop_output():
+    return pathlib.Path(os.environ["KAVORT_DESKTOP_OUTPUT"]).read_text()
+
+
+# ---- what a picture shows -------------------------------------------------
+
+def pixel(p, x, y):
+    i = (y * WIDTH + x) * 3
+    return (p[i], p[i + 1], p[i + 2])
+
+
+def lit_count(p):
+    return sum(1 for i in range(0, len(p), 3) if p[i] or p[i + 1] or p[i + 2])
+
+
+def colors(p):
+    return {(p[i], p[i + 1], p[i + 2]) for i in range(0, len(p), 3)}
+
+
+def differing_pixels(a, b):
+    return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+
+
+def mirror_match(p):
+    """Share of lit pixels whose left-right mirror image (column c against
+    column 640 - c) has the same color; column 0 has none and counts as a miss."""
+    lit = match = 0
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            here = pixel(p, x, y)
+            if here == (0, 0, 0):
+                continue
+            lit += 1
+            if x > 0 and pixel(p, WIDTH - x, y) == here:
+                match += 1
+    return match / lit if lit else 0.0
+
+
+def cell(p, col, row):
+    """The 8 x 16 text cell at column col, row row, as bytes."""
+    return b"".join(p[((row * 16 + y) * WIDTH + col * 8) * 3:((row * 16 + y) * WIDTH + col * 8 + 8) * 3]
+                    for y in range(16))
+
+
+def blank(c):
+    return not any(c)
+
+
+@functools.lru_cache(maxsize=None)
+def glyphs():
+    """Each character of the title texts as the desktop window drew it: the
+    cells of its first place on the title screen, keyed by character."""
+    found = {}
+    for row, line in enumerate(desktop_output().split("\n")):
+        for col, ch in enumerate(line):
+            if ch != " " and ch not in found:
+                found[ch] = cell(desktop_title(), col, row)
+    return found
+
+
+def title_gone(p):
+    return lit_count(p) > 0 and differing_pixels(p, desktop_title()) > 1000 and \
+        sum(1 for i in range(0, len(p), 3) if p[i:i + 3] == bytes(TEXT_GRAY)) < 200
+
+
+# ---- the page ---------------------------------------------------------------
+
+class PageTest(unittest.TestCase):
+    """A browser for the whole class; each test opens the page afresh."""
+
+    url = PAGE.as_uri()
+    before_load = None  # a script for every document, before the page's own
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = Browser()
+        if cls.before_load:
+            cls.browser.before_load(cls.before_load)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def setUp(self):
+        self.b = self.browser
+        self.b.events.clear()
+        self.b.open(self.url)
+
+    def state(self):
+        return self.b.evaluate("kavort_test.state")
+
+    def frames(self):
+        return self.b.evaluate("kavort_test.frames.length")
+
+    def wait_picture(self, want, what, timeout=PICTURE_TIMEOUT):
+        """The first canvas picture for which want(picture) holds."""
+        found = []
+
+        def check():
+            p = self.b.picture()
+            if want(p):
+                found.append(p)
+                return True
+            return False
+
+        self.b.wait_for(check, timeout=timeout, interval=0.1, what=what)
+        return found[0]
+
+    def wait_title(self):
+        return self.wait_picture(lambda p: p == desktop_title(), "the title screen")
+
+    def wait_frames(self, count, timeout=PICTURE_TIMEOUT):
+        """Waits until count more frames have been drawn."""
+        target = self.frames() + count
+        self.b.wait_for(lambda: self.frames() >= target, timeout=timeout, what="%d frames" % count)
+
+    def start_animation(self):
+        self.wait_title()
+        press(self.b, "Enter")
+        return self.wait_picture(lambda p: title_gone(p) and lit_count(p) >= 200, "lines after Enter")
+
+    def assert_no_problems(self):
+        self.assertEqual(self.b.problems(), [], "the page reported errors")
+
+
+class TitleTest(PageTest):
+    def test_the_title_screen_is_the_desktop_picture_and_the_console_its_output(self):
+        shown = self.wait_title()
+        self.assertEqual(differing_pixels(shown, desktop_title()), 0)
+        self.assertEqual(self.b.evaluate("document.title"), "KAVORT")
+        lines = self.b.wait_for(lambda: self.b.console() if len(self.b.console()) >= 17 else None,
+                                what="the title texts on the console")
+        self.assertEqual("\n".join(lines) + "\n", desktop_output())
+        self.assertTrue(self.b.evaluate("document.activeElement === document.getElementById('picture')"),
+                        "the picture has the keyboard focus on load")
+        self.assert_no_problems()
+
+    def test_the_page_served_by_a_web_server_works_the_same(self):
+        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(PAGE.parent))
+        handler.log_message = lambda *args: None
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread.start()
+        try:
+            self.b.open("http://127.0.0.1:%d/%s" % (server.server_address[1], PAGE.name))
+            self.assertEqual(differing_pixels(self.wait_title(), desktop_title()), 0)
+            self.start_animation()
+            self.assert_no_problems()
+        finally:
+            server.shutdown()
+            server.server_close()
+
+
+class CommandsTest(PageTest):
+    def test_enter_starts_lines_in_default_colors_that_keep_moving(self):
+        first = self.start_animation()
+        self.assertTrue(colors(first) <= DEFAULT_COLORS)
+        self.wait_frames(30)
+        later = self.b.picture()
+        self.assertNotEqual(later, first)
+        self.assertTrue(colors(later) <= DEFAULT_COLORS)
+        self.assertGreaterEqual(len(colors(later)), 3, "more than one batch color")
+        self.assert_no_problems()
+
+    def test_h_mirrors_the_picture_left_to_right(self):
+        self.start_animation()
+        self.wait_frames(60)
+        self.assertLess(mirror_match(self.b.picture()), 0.5)
+        press(self.b, "h")
+        self.wait_frames(60)  # the screen was cleared; the ribbon refills
+        p = self.b.picture()
+        self.assertGreaterEqual(lit_count(p), 1000)
+        self.assertGreater(mirror_match(p), 0.99)
+        self.assert_no_problems()
+
+    def test_a_digit_clears_the_screen_and_shortens_the_ribbon(self):
+        self.start_animation()
+        self.wait_frames(60)
+        long_ribbon = lit_count(self.b.picture())
+        press(self.b, "0")
+        self.wait_frames(40)
+        short_ribbon = lit_count(self.b.picture())
+        self.assertGreater(short_ribbon, 0)
+        self.assertGreater(long_ribbon, 3 * short_ribbon, "50 lines against 10")
+        self.assert_no_problems()
+
+    def test_c_gives_the_batch_color_a_new_shade(self):
+        self.start_animation()
+        self.wait_frames(5)
+        press(self.b, "c")
+        p = self.wait_picture(lambda q: not colors(q) <= DEFAULT_COLORS, "a color outside the default palette")
+        self.assertGreater(len(colors(p) - DEFAULT_COLORS), 0)
+        self.assert_no_problems()
+
+    def test_f_pauses_and_echoes_what_is_typed_until_enter(self):
+        self.start_animation()
+        press(self.b, "f")
+        time.sleep(0.3)
+        frozen_frames = self.frames()
+        type_text(self.b, "vat")
+        p = self.wait_picture(lambda q: cell(q, 2, 0) == glyphs()["t"], "'vat' echoed in the top left")
+        self.assertEqual([cell(p, i, 0) for i in range(3)], [glyphs()[c] for c in "vat"])
+        press(self.b, "Backspace")
+        p = self.wait_picture(lambda q: blank(cell(q, 2, 0)), "Backspace erasing the 't'")
+        self.assertEqual(cell(p, 1, 0), glyphs()["a"])
+        time.sleep(0.5)
+        self.assertEqual(self.frames(), frozen_frames, "no frame is drawn during the pause")
+        press(self.b, "Enter")
+        self.wait_frames(10)
+        self.assert_no_problems()
+
+    def test_space_shows_the_title_screen_and_enter_resumes(self):
+        self.start_animation()
+        self.wait_frames(10)
+        press(self.b, " ")
+        self.wait_title()
+        time.sleep(0.5)
+        self.assertEqual(self.b.picture(), desktop_title(), "the title screen waits for Enter")
+        self.assertEqual("\n".join(self.b.console()) + "\n", desktop_output() * 2)
+        press(self.b, "Enter")
+        self.wait_picture(lambda p: title_gone(p) and lit_count(p) >= 200, "lines after Enter")
+        self.assert_no_problems()
+
+    def test_esc_ends_after_the_batch_and_enter_starts_a_fresh_run(self):
+        self.start_animation()
+        self.wait_frames(13)
+        press(self.b, "Escape")
+        self.b.wait_for(lambda: self.state() == "ended", what="the ended state")
+        self.assertEqual(self.frames() % 10, 0, "the program ends when a batch of ten frames is over")
+        self.assertEqual(self.b.evaluate("document.getElementById('message').textContent"), ENDED)
+        self.assertEqual(self.b.evaluate("getComputedStyle(document.getElementById('picture')).display"), "none")
+        self.assertEqual(lit_count(self.b.picture()), 0, "the picture is cleared")
+        press(self.b, "Enter")
+        self.assertEqual(differing_pixels(self.wait_title(), desktop_title()), 0)
+        self.assertEqual(self.b.evaluate("kavort_test.runs"), 2)
+        self.start_animation()
+        press(self.b, "Escape")
+        self.b.wait_for(lambda: self.state() == "ended", what="the second run's end")
+        # A click starts a fresh run too.
+        self.b.click(10, 10)
+        self.wait_title()
+        self.assertEqual(self.b.evaluate("kavort_test.runs"), 3)
+        self.assert_no_problems()
+
+
+class KeysTest(PageTest):
+    def pause(self):
+        self.start_animation()
+        press(self.b, "f")
+
+    def test_characters_come_from_the_layout_not_the_physical_key(self):
+        self.pause()
+        # An AZERTY keyboard: the key at the US 'q' types 'a'; a German one:
+        # the key at the US ';' types o-umlaut (code page 437: 148); a character
+        # without a code page 437 code (the euro sign) is dropped.
+        self.b.key("KeyQ", "a", "a", vk=ord("A"))
+        self.b.key("Semicolon", "\u00f6", "\u00f6", vk=0xC0)
+        self.b.key("KeyE", "\u20ac", "\u20ac", vk=ord("E"))
+        self.b.key("KeyV", "v", "v", vk=ord("V"))
+        p = self.wait_picture(lambda q: cell(q, 2, 0) == glyphs()["v"], "'a', o-umlaut, 'v' echoed")
+        self.assertEqual(cell(p, 0, 0), glyphs()["a"])
+        umlaut = cell(p, 1, 0)
+        self.assertFalse(blank(umlaut))
+        self.assertNotIn(umlaut, glyphs().values())
+        self.assertTrue(blank(cell(p, 3, 0)))
+        self.assert_no_problems()
+
+    def test_extended_keys_are_a_zero_and_their_scan_code(self):
+        self.pause()
+        # In the pause an extended key's two codes are skipped together:
+        # Up (0, 72) echoes no 'H', F1 (0, 59) no ';'.
+        press(self.b, "ArrowUp")
+        press(self.b, "F1")
+        self.b.key("KeyX", "x", "x", vk=ord("X"))
+        p = self.wait_picture(lambda q: not blank(cell(q, 0, 0)), "the 'x' echoed")
+        self.assertTrue(blank(cell(p, 1, 0)), "nothing echoed for the extended keys")
+        press(self.b, "Enter")
+        self.wait_frames(5)
+        # Alt+F1 is 0 and the scan code 104, the code of 'h': mirror symmetry.
+        self.b.key("AltLeft", "Alt", modifiers=ALT, vk=18, up=False)
+        self.b.key("F1", "F1", modifiers=ALT, vk=112)
+        self.b.key("AltLeft", "Alt", vk=18, up=True)
+        self.wait_frames(60)
+        self.assertGreater(mirror_match(self.b.picture()), 0.99)
+        self.assert_no_problems()
+
+    def test_the_program_keeps_its_keys_and_the_browser_its_shortcuts(self):
+        self.wait_title()
+        program = ["Backspace", "Tab", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "PageDown",
+                   "F1", "F10", "Escape"]
+        for name in program:
+            press(self.b, name)
+        self.b.key("Space", " ", " ", vk=32)
+        # The browser acts on these (F5 and Ctrl+R reload): each is sent to a
+        # loaded page. Ctrl+W and Ctrl+T are left out: headless Chromium would
+        # close this page or open another.
+        browser = [("F5", "F5", 0, 116), ("F11", "F11", 0, 122), ("F12", "F12", 0, 123), ("KeyL", "l", CTRL, 76),
+                   ("KeyR", "r", CTRL, 82)]
+        for code, key, modifiers, vk in browser:
+            self.b.wait_for(lambda: self.b.evaluate("document.readyState") == "complete", what="the page")
+            self.b.key(code, key, "", modifiers, vk)
+        self.b.wait_for(lambda: self.b.evaluate("document.readyState") == "complete", what="the page")
+        seen = dict(self.b.evaluate("JSON.parse(sessionStorage.getItem('keys') || '[]')"))
+        for name in program + ["Space"]:
+            self.assertIs(seen.get(name), True, "%s should not reach the browser" % name)
+        for code, *_ in browser:
+            self.assertIs(seen.get(code), False, "%s should stay the browser's" % code)
+        self.assert_no_problems()
+
+    # After the page's own listener, whether each key was kept from the
+    # browser, in storage that outlives a reload.
+    before_load = """window.addEventListener('load', () => window.addEventListener('keydown', e => {
+        const keys = JSON.parse(sessionStorage.getItem('keys') || '[]');
+        keys.push([e.code, e.defaultPrevented]);
+        sessionStorage.setItem('keys', JSON.stringify(keys));
+    }));"""
+
+
+class FocusTest(PageTest):
+    def notice(self):
+        return self.b.evaluate("""(() => { const n = document.getElementById('notice');
+            return getComputedStyle(n).display !== 'none' ? n.textContent : ''; })()""")
+
+    def test_a_page_without_focus_says_so_and_a_click_gives_it_back(self):
+        self.wait_title()
+        self.assertEqual(self.notice(), "")
+        self.b.evaluate("document.getElementById('picture').blur()")
+        self.b.wait_for(lambda: self.notice() == "click to continue", what="the notice")
+        self.b.click(512, 300)
+        self.b.wait_for(lambda: self.notice() == "", what="the notice to go")
+        self.assertTrue(self.b.evaluate("document.activeElement === document.getElementById('picture')"))
+        self.start_animation()
+        self.assert_no_problems()
+
+    # Headless Chromium keeps every tab visible: a hidden tab is played by
+    # document.hidden answering what the test says, and the event a browser sends.
+    before_load = """Object.defineProperty(document, 'hidden', { get: () => !!window.tab_hidden });"""
+
+    def set_hidden(self, hidden):
+        self.b.evaluate("window.tab_hidden = %s; document.dispatchEvent(new Event('visibilitychange'))" %
+                        ("true" if hidden else "false"))
+
+    def test_a_hidden_tab_is_not_presented_and_shows_everything_when_visible_again(self):
+        self.start_animation()
+        press(self.b, "0")  # ten lines, all of them replaced within the 30 frames below
+        self.wait_frames(20)
+        self.set_hidden(True)
+        time.sleep(0.2)
+        before = self.b.picture()
+        presents = self.b.evaluate("kavort_test.presents")
+        self.wait_frames(30)
+        self.assertEqual(self.b.evaluate("kavort_test.presents"), presents, "no present while hidden")
+        press(self.b, "f")  # a still picture for the check below
+        time.sleep(0.3)
+        self.set_hidden(False)
+        self.b.wait_for(lambda: self.b.evaluate("kavort_test.presents") > presents, what="a present")
+        shown = self.b.picture()
+        # The lines drawn and erased while hidden are shown as they are now:
+        # of the lines seen before, hardly a pixel is left.
+        kept = sum(1 for i in range(0, len(before), 3) if any(before[i:i + 3]) and before[i:i + 3] == shown[i:i + 3])
+        self.assertGreaterEqual(lit_count(shown), 50)
+        self.assertLess(kept, 0.5 * lit_count(before), "the picture still shows lines erased while hidden")
+        self.assert_no_problems()
+
+
+class LayoutTest(PageTest):
+    def rect(self):
+        return self.b.evaluate("""(() => { const r = document.getElementById('picture').getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height].map(v => Math.round(v * 100) / 100); })()""")
+
+    def test_the_picture_is_the_largest_whole_multiple_that_fits(self):
+        self.wait_title()
+        # Viewport in CSS pixels, device pixel ratio, and the picture's rectangle in CSS pixels.
+        cases = [
+            (1024, 768, 1, [192, 144, 640, 480]),  # 1x
+            (1400, 1000, 1, [60, 20, 1280, 960]),  # 2x
+            (1400, 1000, 2, [60, 20, 1280, 960]),  # 4x in device pixels
+            (700, 500, 1.5, [136.67, 90, 426.67, 320]),  # 1x in device pixels
+            (600, 400, 1, [33, 0, 533, 400]),  # smaller than 1x: shrunk at 4:3
+        ]
+        for width, height, scale, want in cases:
+            with self.subTest(width=width, height=height, scale=scale):
+                self.b.set_viewport(width, height, scale)
+                self.b.wait_for(lambda: all(abs(a - b) < 0.1 for a, b in zip(self.rect(), want)), timeout=10,
+                                what="the picture at %s" % want)
+        self.assertEqual(self.b.evaluate("getComputedStyle(document.getElementById('picture')).imageRendering"),
+                         "pixelated")
+        self.assert_no_problems()
+
+    def test_alt_enter_toggles_fullscreen_filled_at_4_by_3(self):
+        self.start_animation()
+        self.b.key("AltLeft", "Alt", modifiers=ALT, vk=18, up=False)
+        self.b.key("Enter", "Enter", "\r", modifiers=ALT, vk=13)
+        self.b.wait_for(lambda: self.b.evaluate("!!document.fullscreenElement"), what="fullscreen")
+
+        def filled():
+            left, top, width, height = self.rect()
+            screen = self.b.evaluate("[innerWidth, innerHeight]")
+            return abs(width * 3 - height * 4) <= 4 and (abs(width - screen[0]) <= 1 or abs(height - screen[1]) <= 1)
+
+        self.b.wait_for(filled, timeout=10, what="the picture filling the screen")
+        self.b.key("Enter", "Enter", "\r", modifiers=ALT, vk=13)
+        self.b.key("AltLeft", "Alt", vk=18)
+        self.b.wait_for(lambda: not self.b.evaluate("!!document.fullscreenElement"), what="fullscreen to end")
+        self.wait_frames(10)  # the animation goes on
+        self.assertEqual(self.state(), "running", "Alt+Enter reaches the program as no key")
+        self.assert_no_problems()
+
+
+class RefusalTest(unittest.TestCase):
+    """A browser without a 2D canvas or without WebAssembly."""
+
+    def refused(self, script):
+        with Browser() as b:
+            b.before_load(script)
+            b.open(PAGE.as_uri())
+            b.wait_for(lambda: b.evaluate("kavort_test.state") == "refused", what="the refusal")
+            # The program's one line on standard error (a console warning) is all.
+            problems = [p for p in b.problems() if "kavort: cannot show the picture" not in p]
+            self.assertEqual(problems, [])
+            return (b.evaluate("document.body.innerText.trim()"),
+                    b.evaluate("getComputedStyle(document.getElementById('picture')).display"))
+
+    def test_the_page_shows_the_refusal_and_the_reason_and_nothing_else(self):
+        cases = [
+            ("HTMLCanvasElement.prototype.getContext = function () { return null; };",
+             "this browser gives no 2D canvas"),
+            ("delete window.WebAssembly;", "this browser cannot run WebAssembly"),
+        ]
+        for script, reason in cases:
+            with self.subTest(reason=reason):
+                text, display = self.refused(script)
+                self.assertEqual(text, REFUSAL + "\n" + reason)
+                self.assertEqual(display, "none")
+
+
+def clock_tick(reading):
+    """The tick of the PC clock at which clock_ms first shows reading: readings
+    are hundredths (times ten) of whole ticks of 65536 / 1193182 s, and every
+    tick moves them on by 5 or 6 hundredths, so each names one tick."""
+    hundredths = reading // 10
+    tick = -(-hundredths * 1193182 // 6553600)
+    assert reading % 10 == 0 and tick * 6553600 // 1193182 == hundredths, "%d is no PC clock reading" % reading
+    return tick
+
+
+def slope(xs, ys):
+    """Least-squares slope of ys against xs."""
+    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
+    return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+
+
+class PacingTest(PageTest):
+    """Frames per second, counted through the page's hook: each frame reports
+    the clock reading it started at, and the page notes its performance.now()
+    when the frame is drawn."""
+
+    WINDOW_TICKS = 183  # 10 s of clock steps
+    LONGEST_WAIT = 60.0
+
+    def clean_run(self, ticks):
+        """The longest stretch of frames each one tick after the one before, as (first, last) indexes."""
+        best, start = (0, 0), 0
+        for i in range(1, len(ticks) + 1):
+            if i == len(ticks) or ticks[i] - ticks[i - 1] != 1:
+                if i - 1 - start > best[1] - best[0]:
+                    best = (start, i - 1)
+                start = i
+        return best
+
+    def test_frames_per_second_over_ten_seconds_follow_the_clock(self):
+        self.start_animation()
+        time.sleep(1.0)
+        first = self.frames()
+        # A frame lasts until the clock's next step, so frame after frame
+        # starts one tick later; only a machine that stalls the page for a
+        # whole step makes a frame start a tick late. Times are the page's
+        # own, read at each frame, so the latency of this test's calls does
+        # not enter, and the frames per second come from a straight-line fit
+        # of them over 10 s of frames in a row.
+        deadline = time.monotonic() + self.LONGEST_WAIT
+        while True:
+            time.sleep(1.0)
+            clocks = self.b.evaluate("kavort_test.frames")[first:]
+            times = self.b.evaluate("kavort_test.frame_times")[first:first + len(clocks)]
+            ticks = [clock_tick(c) for c in clocks]
+            run = self.clean_run(ticks)
+            if run[1] - run[0] >= self.WINDOW_TICKS or time.monotonic() > deadline:
+                break
+        gaps = [b - a for a, b in zip(ticks, ticks[1:])]
+        self.assertGreater(len(gaps), self.WINDOW_TICKS)
+        self.assertTrue(all(g >= 1 for g in gaps), "every frame lasts at least one clock step: %s" % gaps)
+        self.assertGreaterEqual(gaps.count(1), 0.9 * len(gaps), "frames last one clock step: %s" % gaps)
+        # The clock steps at the PC's rate in the page's real time.
+        tick_rate = 1000 / slope(ticks, times)
+        self.assertAlmostEqual(tick_rate / FRAMES_PER_SECOND, 1, delta=0.005)
+        if run[1] - run[0] < self.WINDOW_TICKS:
+            self.fail("the page was stalled for a clock step in every 10 s of %.0f s; steps %s" %
+                      (self.LONGEST_WAIT, gaps))
+        window = range(run[0], run[0] + self.WINDOW_TICKS + 1)
+        fps = 1000 / slope([ticks[i] for i in window], [times[i] for i in window])
+        seconds = (times[window[-1]] - times[window[0]]) / 1000
+        print("\nframes per second: %.4f (%d frames in %.3f s), clock %.4f Hz: off by %.3f %%" %
+              (fps, len(window) - 1, seconds, FRAMES_PER_SECOND, abs(fps / FRAMES_PER_SECOND - 1) * 100))
+        self.assertAlmostEqual(fps / FRAMES_PER_SECOND, 1, delta=0.005)
+        self.assert_no_problems()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/placement.h"
 #include "core/screen.h"
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_video.h"
@@ -30,7 +29,9 @@ void report_failure(const char* reason) {
 int window_scale() {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, core::place_picture(usable.w, usable.h - kDecorationHeight).scale);
+    const int by_width = usable.w / core::kScreenWidth;
+    const int by_height = (usable.h - kDecorationHeight) / core::kScreenHeight;
+    return std::max(1, std::min(by_width, by_height));
 }
 
 void destroy_all() {

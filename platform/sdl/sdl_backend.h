@@ -8,9 +8,13 @@
 #include <cstdint>
 
 #include "core/keyboard.h"
+#include "core/output.h"
 #include "core/screen.h"
 
 union SDL_Event;
+struct SDL_Window;
+
+struct SDL_Window;
 
 namespace sdl_backend {
 
@@ -41,8 +45,18 @@ void video_present_if_due();
 int64_t video_present_deadline();
 void video_redraw_needed();  // exposed, restored, resized
 
-// Keeps a harmless X error of SDL's shutdown from ending the process (sdl_x11.cpp).
+// X11 only (sdl_x11.cpp); each does nothing, or answers no, elsewhere.
+// Keeps a harmless X error of SDL's shutdown from ending the process.
 void install_x_error_filter();
+// Before SDL starts: makes SDL's first display the X screen DISPLAY names.
+void x11_prefer_named_screen();
+// A window surface of the program's own for visuals SDL cannot write.
+bool x11_own_surface_open(SDL_Window* window);
+bool x11_own_surface_active();
+// The surface's pixels at the window's current size.
+bool x11_own_surface_pixels(core::OutputPixels& out);
+void x11_own_surface_update(const core::Rect* rects, int count);
+void x11_own_surface_close();
 
 // Events (sdl_events.cpp). Both handle every waiting event and then present
 // if due; a closed window ends the process with status 0.

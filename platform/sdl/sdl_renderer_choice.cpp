@@ -1,12 +1,15 @@
 // How the window presents: through a hardware renderer when there is one,
 // otherwise straight into the window surface, which costs less CPU than any
-// software renderer. SDL_RENDER_DRIVER, when set, is taken as it is.
+// software renderer. SDL_RENDER_DRIVER, when set, is taken as it is. Without a
+// window surface from SDL (an X visual it cannot name) the surface is the
+// program's own; failing that, any renderer SDL has.
+#include "sdl/sdl_backend.h"
 #include "sdl/sdl_video.h"
 
 namespace sdl_backend {
 
-bool create_window_and_renderer(int scale) {
-    g_window = create_window(scale);
+bool create_window_and_renderer(int display) {
+    g_window = create_window(display);
     if (g_window == nullptr) return false;
     const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (forced != nullptr && *forced != '\0') {
@@ -20,9 +23,12 @@ bool create_window_and_renderer(int scale) {
         if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
         SDL_DestroyWindow(g_window);
         g_renderer = nullptr;
-        g_window = create_window(scale);
+        g_window = create_window(display);
     }
-    return g_window != nullptr && SDL_GetWindowSurface(g_window) != nullptr;
+    if (g_window == nullptr) return false;
+    if (SDL_GetWindowSurface(g_window) != nullptr || x11_own_surface_open(g_window)) return true;
+    g_renderer = SDL_CreateRenderer(g_window, -1, 0);
+    return g_renderer != nullptr;
 }
 
 }  // namespace sdl_backend

@@ -1,11 +1,30 @@
-// X11 only. A close request that arrives while the event loop waits makes SDL
-// send a wake-up message to the window from its second X connection. That
-// message can reach the server after the window is gone, and the BadWindow it
-// earns would end the process with status 1 when SDL closes that connection on
-// the way out. The error is harmless, so it is dropped; every other X error
-// goes on to the handler that was there before.
+// X11 only: what SDL's X11 driver leaves to the program.
+//
+// A close request that arrives while the event loop waits makes SDL send a
+// wake-up message to the window from its second X connection. That message
+// can reach the server after the window is gone, and the BadWindow it earns
+// would end the process with status 1 when SDL closes that connection on the
+// way out. The error is harmless, so it is dropped; every other X error goes
+// on to the handler that was there before.
+//
+// SDL puts a window on the first display it lists. Through RandR it lists the
+// outputs of every X screen, screen 0's first unless DISPLAY's own screen has
+// a primary output, and as every screen's outputs start at (0, 0) a window
+// cannot be placed on another screen by position. Without RandR SDL lists
+// DISPLAY's screen alone, so a DISPLAY naming another screen (":0.1") turns
+// RandR off; that costs only the refresh rate, which then defaults.
+//
+// SDL has no window surface for visuals whose depth it cannot name (30 bits
+// in 32): such a window is written through an XImage of the program's own.
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
 
 #include "sdl/sdl_backend.h"
 
@@ -18,6 +37,31 @@ int filter_x_error(Display* display, XErrorEvent* error) {
     return g_previous_handler(display, error);
 }
 
+// The screen number DISPLAY names (":0.1" is 1), 0 when it names none.
+int named_screen() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr) return 0;
+    const char* colon = std::strrchr(name, ':');
+    const char* dot = colon != nullptr ? std::strchr(colon, '.') : nullptr;
+    return dot != nullptr ? std::atoi(dot + 1) : 0;
+}
+
+struct OwnSurface {
+    SDL_Window* sdl_window = nullptr;
+    Display* dpy = nullptr;
+    Window window = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    XImage* image = nullptr;
+};
+OwnSurface g_own;
+
+void free_image() {
+    if (g_own.image != nullptr) XDestroyImage(g_own.image);  // frees its pixels too
+    g_own.image = nullptr;
+}
+
 }  // namespace
 
 namespace sdl_backend {
@@ -26,6 +70,75 @@ void install_x_error_filter() {
     if (g_previous_handler != nullptr) return;
     // Xlib hands back its default handler when none was set.
     g_previous_handler = XSetErrorHandler(filter_x_error);
+}
+
+void x11_prefer_named_screen() {
+    if (named_screen() > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+}
+
+bool x11_own_surface_open(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return false;
+    const Visual* v = attributes.visual;
+    if (v == nullptr || v->c_class != TrueColor) return false;
+    g_own.sdl_window = window;
+    g_own.dpy = info.info.x11.display;
+    g_own.window = info.info.x11.window;
+    g_own.visual = attributes.visual;
+    g_own.depth = attributes.depth;
+    g_own.gc = XCreateGC(g_own.dpy, g_own.window, 0, nullptr);
+    return g_own.gc != nullptr;
+}
+
+bool x11_own_surface_active() { return g_own.gc != nullptr; }
+
+bool x11_own_surface_pixels(core::OutputPixels& out) {
+    if (g_own.gc == nullptr) return false;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(g_own.sdl_window, &width, &height);
+    if (width <= 0 || height <= 0) return false;
+    if (g_own.image == nullptr || g_own.image->width != width || g_own.image->height != height) {
+        free_image();
+        g_own.image =
+            XCreateImage(g_own.dpy, g_own.visual, static_cast<unsigned>(g_own.depth), ZPixmap, 0, nullptr,
+                         static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+        if (g_own.image == nullptr) return false;
+        // The presenter writes in the machine's byte order; Xlib swaps if the server wants the other.
+        g_own.image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+        g_own.image->data = static_cast<char*>(
+            std::calloc(static_cast<size_t>(g_own.image->bytes_per_line), static_cast<size_t>(height)));
+        if (g_own.image->data == nullptr) {
+            free_image();
+            return false;
+        }
+    }
+    out = core::OutputPixels{
+        reinterpret_cast<uint8_t*>(g_own.image->data),
+        g_own.image->bytes_per_line,
+        width,
+        height,
+        {g_own.image->bits_per_pixel / 8, static_cast<uint32_t>(g_own.visual->red_mask),
+         static_cast<uint32_t>(g_own.visual->green_mask), static_cast<uint32_t>(g_own.visual->blue_mask), 0}};
+    return true;
+}
+
+void x11_own_surface_update(const core::Rect* rects, int count) {
+    if (g_own.image == nullptr) return;
+    for (int i = 0; i < count; ++i) {
+        const core::Rect& r = rects[i];
+        XPutImage(g_own.dpy, g_own.window, g_own.gc, g_own.image, r.x, r.y, r.x, r.y,
+                  static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
+    }
+    XFlush(g_own.dpy);
+}
+
+void x11_own_surface_close() {
+    free_image();
+    if (g_own.gc != nullptr) XFreeGC(g_own.dpy, g_own.gc);
+    g_own = OwnSurface{};
 }
 
 }  // namespace sdl_backend

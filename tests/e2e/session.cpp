@@ -4,18 +4,23 @@
 
 namespace e2e {
 
-Session::Session(const std::string& program, Child::Input input) {
-    xvfb_ = std::make_unique<Xvfb>();
+Session::Session(const std::string& program, Child::Input input)
+    : Session(program, SessionSetup{XvfbSetup{}, 0, input}) {}
+
+Session::Session(const std::string& program, const SessionSetup& setup) {
+    xvfb_ = std::make_unique<Xvfb>(setup.xvfb);
     if (!xvfb_->running()) {
         error_ = xvfb_->error();
         return;
     }
-    client_ = std::make_unique<XClient>(xvfb_->display());
+    display_ = xvfb_->display();
+    if (setup.screen != 0) display_ += "." + std::to_string(setup.screen);
+    client_ = std::make_unique<XClient>(display_);
     if (!client_->connected()) {
-        error_ = "cannot connect to Xvfb on " + xvfb_->display();
+        error_ = "cannot connect to Xvfb on " + display_;
         return;
     }
-    child_ = std::make_unique<Child>(program, xvfb_->display(), input);
+    child_ = std::make_unique<Child>(program, display_, setup.input);
     if (!child_->started()) {
         error_ = "cannot start " + program;
         return;

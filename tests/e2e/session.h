@@ -21,10 +21,18 @@ inline constexpr double kFramesPerSecond = core::kTicksPerSecond;
 inline constexpr milliseconds kStartTimeout{20000};
 inline constexpr milliseconds kPictureTimeout{10000};
 
+// The X server a session starts, and which of its screens DISPLAY names.
+struct SessionSetup {
+    XvfbSetup xvfb;
+    int screen = 0;
+    Child::Input input = Child::Input::kDevNull;
+};
+
 class Session {
 public:
     // Starts Xvfb and the program; check ok() and error() afterwards.
     explicit Session(const std::string& program, Child::Input input = Child::Input::kDevNull);
+    Session(const std::string& program, const SessionSetup& setup);
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
@@ -33,6 +41,8 @@ public:
     XClient& x() { return *client_; }
     Window window() const { return window_; }
     pid_t xvfb_pid() const { return xvfb_->pid(); }
+    // DISPLAY as the program got it.
+    const std::string& display() const { return display_; }
 
     std::optional<Picture> grab() { return client_->grab(window_); }
     // The first picture that satisfies `want`, polled until the timeout.
@@ -47,6 +57,7 @@ public:
 
 private:
     std::string error_;
+    std::string display_;
     std::unique_ptr<Xvfb> xvfb_;
     std::unique_ptr<XClient> client_;
     std::unique_ptr<Child> child_;

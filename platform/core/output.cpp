@@ -26,7 +26,7 @@ constexpr int kSpanGap = 8;
 // What a rectangle costs beyond its pixels (the request that carries it), in pixels.
 constexpr int kRectCost = 4;
 // Rectangles one present may collect before it gives up and sends the box.
-constexpr int kWorkRects = 1024;
+constexpr int kWorkRects = kMaxRects;
 
 bool mask_ok(uint32_t mask, int bytes) {
     if (mask == 0) return false;

@@ -35,7 +35,7 @@ struct Rect {
 };
 
 // Up to this many rectangles a present; more are sent as their bounding box.
-inline constexpr int kMaxRects = 256;
+inline constexpr int kMaxRects = 1024;
 
 // An output's pixels: pitch in bytes.
 struct OutputPixels {

@@ -345,15 +345,14 @@ TEST(PresentScreen, NothingChangedNothingWrittenManySpansOneBox) {
     core::screen_mark_all(*screen);
     EXPECT_TRUE(out.present(*screen).empty());
     // Dots too far apart to join, more than one present may send: one box.
-    for (int i = 0; i < 240; ++i) {
-        screen->pixels[i * 2][(i * 37) % 300 + 20] = 4;
-        screen->pixels[i * 2][(i * 37) % 300 + 330] = 4;
+    for (int y = 0; y < core::kScreenHeight; ++y) {
+        for (int k = 0; k < 4; ++k) screen->pixels[y][(y * 97) % 150 + k * 160 + 5] = 4;
     }
     core::screen_mark_all(*screen);
     const std::vector<Rect> rects = out.present(*screen);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].y, 0);
-    EXPECT_EQ(rects[0].height, 479);
+    EXPECT_EQ(rects[0].height, 480);
     EXPECT_EQ(out.bytes, fresh(*screen, SizeCase{640, 480, core::kRgb888}));
 }
 

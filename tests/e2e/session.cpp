@@ -5,7 +5,7 @@
 namespace e2e {
 
 Session::Session(const std::string& program, Child::Input input)
-    : Session(program, SessionSetup{XvfbSetup{}, 0, input}) {}
+    : Session(program, SessionSetup{XvfbSetup{}, 0, input, nullptr}) {}
 
 Session::Session(const std::string& program, const SessionSetup& setup) {
     xvfb_ = std::make_unique<Xvfb>(setup.xvfb);
@@ -20,7 +20,12 @@ Session::Session(const std::string& program, const SessionSetup& setup) {
         error_ = "cannot connect to Xvfb on " + display_;
         return;
     }
-    child_ = std::make_unique<Child>(program, display_, setup.input);
+    const std::string program_display = setup.program_display ? setup.program_display(display_) : display_;
+    if (program_display.empty()) {
+        error_ = "no display for the program";
+        return;
+    }
+    child_ = std::make_unique<Child>(program, program_display, setup.input);
     if (!child_->started()) {
         error_ = "cannot start " + program;
         return;

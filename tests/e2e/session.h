@@ -26,6 +26,9 @@ struct SessionSetup {
     XvfbSetup xvfb;
     int screen = 0;
     Child::Input input = Child::Input::kDevNull;
+    // When set: the program's DISPLAY, given the server's (":N"), e.g. a
+    // relay's TCP display in front of it. The test's own client stays direct.
+    std::function<std::string(const std::string&)> program_display;
 };
 
 class Session {

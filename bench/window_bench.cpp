@@ -9,6 +9,8 @@
 //            screen, 3x, fullscreen between whole multiples, both present paths
 //   remote   bytes sent to a TCP display without MIT-SHM (as with ssh -X) at
 //            1x and 2x, and the frame rate and Esc through a 10 Mbit/s link
+// KAVORT_BENCH_PROGRAM measures another build in displays and remote (the
+// 10 Mbit/s figures always come from this build's frame-timing copy).
 // Usage: kavort_window_bench cpu|pacing|startup|displays|remote [seconds]
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -199,6 +201,13 @@ int startup(int runs) {
     return 0;
 }
 
+// The program the display and remote figures measure: KAVORT_BENCH_PROGRAM
+// names another build of it, for figures before and after a change.
+std::string program() {
+    const char* other = std::getenv("KAVORT_BENCH_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : KAVORT_PROGRAM;
+}
+
 struct DisplayCase {
     const char* name;
     XvfbSetup xvfb;
@@ -212,7 +221,7 @@ std::optional<Load> measure_display(const DisplayCase& c, double seconds) {
     if (c.software_renderer) setenv("SDL_RENDER_DRIVER", "software", 1);
     SessionSetup setup;
     setup.xvfb = c.xvfb;
-    Session s(KAVORT_PROGRAM, setup);
+    Session s(program(), setup);
     unsetenv("SDL_RENDER_DRIVER");
     if (!s.ok() || !s.wait_title()) {
         std::fprintf(stderr, "%s: %s %s\n", c.name, s.error().c_str(), s.ok() ? "no title" : "");
@@ -285,7 +294,7 @@ int remote(double seconds) {
             relay = std::make_unique<XRelay>(server);
             return relay->ok() ? relay->display() : std::string();
         };
-        Session s(KAVORT_PROGRAM, setup);
+        Session s(program(), setup);
         if (!animate(s, "kavort")) return 1;
         const int64_t sent0 = relay->to_server(), received0 = relay->to_client();
         const auto start = Clock::now();

@@ -58,6 +58,16 @@ bool x11_own_surface_pixels(core::OutputPixels& out);
 void x11_own_surface_update(const core::Rect* rects, int count);
 void x11_own_surface_close();
 
+// Wayland only (sdl_wayland.cpp): the window's surface given shared-memory
+// buffers of the program's own, as SDL gives it no window surface.
+bool wayland_surface_open(SDL_Window* window);
+bool wayland_surface_active();
+// The picture's copy at the window's size in pixels, for the presenter.
+bool wayland_surface_pixels(core::OutputPixels& out);
+// Shows the rectangles of the copy that changed.
+void wayland_surface_update(const core::Rect* rects, int count);
+void wayland_surface_close();
+
 // Events (sdl_events.cpp). Both handle every waiting event and then present
 // if due; a closed window ends the process with status 0.
 void pump_events();

@@ -1,7 +1,8 @@
 // Presents without a renderer: the core's presenter writes the picture at the
 // window's size straight into the window's own pixels, in their format, and
 // only the rectangles it wrote are sent. The window surface when SDL has one;
-// otherwise a surface of the program's own (X visuals SDL cannot name).
+// otherwise a surface of the program's own: X visuals SDL cannot name, and
+// Wayland, where SDL has no window surface at all.
 #include <cstdint>
 
 #include "core/output.h"
@@ -42,9 +43,14 @@ SDL_Surface* staging_for(const SDL_Surface* surface) {
 
 void present_to_own_surface() {
     core::OutputPixels out{};
-    if (!x11_own_surface_pixels(out)) return;
+    const bool x11 = x11_own_surface_active();
+    if (!(x11 ? x11_own_surface_pixels(out) : wayland_surface_pixels(out))) return;
     const int rects = core::present_screen(g_screen, g_presenter, out, g_rects);
-    x11_own_surface_update(g_rects, rects);
+    if (x11) {
+        x11_own_surface_update(g_rects, rects);
+    } else {
+        wayland_surface_update(g_rects, rects);
+    }
 }
 
 }  // namespace
@@ -59,12 +65,13 @@ void surface_path_close() {
     g_staging_surface = nullptr;
     g_surface = nullptr;
     x11_own_surface_close();
+    wayland_surface_close();
 }
 
 void present_to_surface(bool redraw) {
     // A new surface, or one the window lost, is painted whole.
     if (redraw) core::presenter_reset(g_presenter);
-    if (x11_own_surface_active()) {
+    if (x11_own_surface_active() || wayland_surface_active()) {
         present_to_own_surface();
         return;
     }

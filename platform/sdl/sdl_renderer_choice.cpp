@@ -1,8 +1,8 @@
 // How the window presents: through a hardware renderer when there is one,
 // otherwise straight into the window surface, which costs less CPU than any
 // software renderer. SDL_RENDER_DRIVER, when set, is taken as it is. Without a
-// window surface from SDL (an X visual it cannot name) the surface is the
-// program's own; failing that, any renderer SDL has.
+// window surface from SDL (an X visual it cannot name, or Wayland) the surface
+// is the program's own; failing that, any renderer SDL has.
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_video.h"
 
@@ -26,7 +26,10 @@ bool create_window_and_renderer(int display) {
         g_window = create_window(display);
     }
     if (g_window == nullptr) return false;
-    if (SDL_GetWindowSurface(g_window) != nullptr || x11_own_surface_open(g_window)) return true;
+    if (SDL_GetWindowSurface(g_window) != nullptr || x11_own_surface_open(g_window) ||
+        wayland_surface_open(g_window)) {
+        return true;
+    }
     g_renderer = SDL_CreateRenderer(g_window, -1, 0);
     return g_renderer != nullptr;
 }

@@ -6,55 +6,28 @@
 #include <memory>
 #include <string>
 
-#include "core/output.h"
+#include "core/placement.h"
 #include "e2e_test.h"
 
 namespace e2e {
 namespace {
 
-// What the window must show at its size: the picture through the program's
-// own scaler, from the indexes of its default colors.
-Image expected(const Picture& p, int width, int height) {
-    auto screen = std::make_unique<core::Screen>();
-    core::screen_reset(*screen);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x)
-            screen->pixels[y][x] = static_cast<uint8_t>(default_index(p.at(x, y)) & 15);
-    }
-    auto presenter = std::make_unique<core::Presenter>();
-    core::presenter_reset(*presenter);
-    Image out{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
-    core::Rect rects[core::kMaxRects];
-    core::present_screen(*screen, *presenter,
-                         core::OutputPixels{reinterpret_cast<uint8_t*>(out.rgb.data()), width * 4, width,
-                                            height, core::kRgb888},
-                         rects);
-    return out;
-}
-
-int differing(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height) return -1;
-    int n = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
-    return n;
-}
-
 // Waits until the window has this size and shows the title screen as the
 // scaler draws it there.
 ::testing::AssertionResult shows_title_at(Session& s, int width, int height) {
-    const Image want = expected(title_picture(), width, height);
+    const Image want = scaled_picture(title_picture(), width, height);
     std::optional<Image> seen;
     const bool ok = wait_until(
         [&] {
             seen = s.x().grab_window(s.window());
-            return seen && differing(*seen, want) == 0;
+            return seen && differing_pixels(*seen, want) == 0;
         },
         kPictureTimeout, milliseconds(20));
     if (ok) return ::testing::AssertionSuccess();
     if (!seen) return ::testing::AssertionFailure() << "the window cannot be read";
     return ::testing::AssertionFailure()
            << "window " << seen->width << " x " << seen->height << ", wanted " << width << " x " << height
-           << ": " << differing(*seen, want) << " pixels differ";
+           << ": " << differing_pixels(*seen, want) << " pixels differ";
 }
 
 // After lines were drawn and the animation paused, the window shows the same

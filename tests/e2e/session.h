@@ -69,6 +69,12 @@ private:
 
 // The title screen as the window must show it.
 const Picture& title_picture();
+// What a window of width x height must show for picture p: the picture
+// through the program's own scaler, from the indexes of its default colors.
+Image scaled_picture(const Picture& p, int width, int height);
+// Pixels that differ; -1 for images of different sizes.
+int differing_pixels(const Image& a, const Image& b);
+
 // True once the title's text is gone: under half of its lit pixels still lit in gray.
 bool title_gone(const Picture& p);
 // Lines only in default colors, and at least `min_lit` of their pixels.

@@ -257,6 +257,11 @@ Child::Child(const std::string& path, const std::string& display, const Streams&
         return;
     }
     std::vector<std::string> env = child_environment(display);
+    for (const std::string& extra : streams.environment) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name); });
+        env.push_back(extra);
+    }
     std::vector<char*> envp = c_strings(env);
     std::string program = path;
     char* argv[] = {program.data(), nullptr};

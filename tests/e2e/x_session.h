@@ -89,6 +89,8 @@ public:
         std::string file_bytes;
         size_t file_size = 0;
         Output output = Output::kFile;
+        // NAME=value entries added to the child's environment (a Wayland display, for one).
+        std::vector<std::string> environment;
     };
     // `display` empty: the child gets no DISPLAY at all.
     Child(const std::string& path, const std::string& display, const Streams& streams);

@@ -6,6 +6,7 @@
 #   bench/run.sh startup   exec to the first presented title screen, in Xvfb
 #   bench/run.sh displays  CPU of the program and the X server per kind of X display
 #   bench/run.sh remote    bytes to a TCP display without MIT-SHM; a 10 Mbit/s link
+#   bench/run.sh wayland   CPU of the program and the compositor on a headless sway
 #   bench/run.sh all
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,12 +19,12 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 run() {
   case $1 in
     frame) build/bench/kavort_frame_bench --benchmark_min_time=1 ;;
-    cpu | pacing | startup | displays | remote) build/bench/kavort_window_bench "$1" ;;
+    cpu | pacing | startup | displays | remote | wayland) build/bench/kavort_window_bench "$1" ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }
 if [ "$what" = all ]; then
-  for b in frame cpu pacing startup displays remote; do echo "== $b"; run "$b"; done
+  for b in frame cpu pacing startup displays remote wayland; do echo "== $b"; run "$b"; done
 else
   run "$what"
 fi

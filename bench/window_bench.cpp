@@ -9,6 +9,9 @@
 //            screen, 3x, fullscreen between whole multiples, both present paths
 //   remote   bytes sent to a TCP display without MIT-SHM (as with ssh -X) at
 //            1x and 2x, and the frame rate and Esc through a 10 Mbit/s link
+//   wayland  CPU of the program and of the compositor on a headless sway:
+//            1x (a 640 x 480 output), output scale 2 (1280 x 960 pixels), and
+//            a 1024 x 768 output the window fills
 // KAVORT_BENCH_PROGRAM measures another build in displays and remote (the
 // 10 Mbit/s figures always come from this build's frame-timing copy).
 // Usage: kavort_window_bench cpu|pacing|startup|displays|remote [seconds]
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +30,7 @@
 
 #include "core/clock.h"
 #include "session.h"
+#include "wayland_session.h"
 #include "x_relay.h"
 
 using namespace e2e;
@@ -275,6 +280,74 @@ int displays(double seconds) {
     return failed == 0 ? 0 : 1;
 }
 
+struct WaylandCase {
+    const char* name;
+    int width, height, scale;
+    const char* render_driver;  // SDL_RENDER_DRIVER, or null
+};
+
+std::optional<Load> measure_wayland(const WaylandCase& c, double seconds) {
+    Sway sway(c.width, c.height, c.scale);
+    if (!sway.running()) {
+        std::fprintf(stderr, "%s: %s\n", c.name, sway.error().c_str());
+        return std::nullopt;
+    }
+    Child::Streams streams(Child::Input::kPipe);
+    streams.environment = sway.client_environment();
+    if (c.render_driver != nullptr)
+        streams.environment.push_back(std::string("SDL_RENDER_DRIVER=") + c.render_driver);
+    Child child(program(), "", streams);
+    const Image title = scaled_picture(title_picture(), c.width, c.height);
+    // The title as the window shows it, or for another build anything but
+    // the empty output, then the line that starts the animation.
+    const bool shown = wait_until(
+        [&] {
+            const auto shot = sway.screenshot();
+            return shot && (differing_pixels(*shot, title) == 0 ||
+                            std::count(shot->rgb.begin(), shot->rgb.end(), 0u) <
+                                static_cast<long>(shot->rgb.size()) - 20000);
+        },
+        milliseconds(20000), milliseconds(50));
+    if (!shown || !child.write_input("\n")) {
+        std::fprintf(stderr, "%s: no window; standard error: %s\n", c.name, child.errors().c_str());
+        return std::nullopt;
+    }
+    sleep_for(milliseconds(1500));
+    const double program0 = child.cpu_seconds();
+    const double server0 = process_cpu_seconds(sway.pid());
+    const auto start = Clock::now();
+    sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
+    const double wall = seconds_since(start);
+    const Load load{(child.cpu_seconds() - program0) / wall,
+                    (process_cpu_seconds(sway.pid()) - server0) / wall};
+    if (!child.running()) return std::nullopt;
+    std::printf("    resident %ld kB\n", child.resident_kb());
+    return load;
+}
+
+int wayland(double seconds) {
+    const WaylandCase cases[] = {
+        {"1x (640 x 480 output)", 640, 480, 1, nullptr},
+        {"output scale 2 (1280 x 960 pixels)", 1280, 960, 2, nullptr},
+        {"1024 x 768 output, window filling it", 1024, 768, 1, nullptr},
+        {"1x, SDL_RENDER_DRIVER=software", 640, 480, 1, "software"},
+    };
+    std::printf("animating for %.0f s on a headless sway, CPU time over wall time (one core = 100%%):\n",
+                seconds);
+    int failed = 0;
+    for (const WaylandCase& c : cases) {
+        const auto load = measure_wayland(c, seconds);
+        if (!load) {
+            ++failed;
+            continue;
+        }
+        std::printf("  %-50s kavort %5.2f%%   sway %5.2f%%\n", c.name, load->program * 100,
+                    load->server * 100);
+        std::fflush(stdout);
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 std::vector<long long> read_frames(const std::string& log) {
     std::vector<long long> frames;
     std::ifstream in(log);
@@ -352,6 +425,8 @@ int main(int argc, char** argv) {
     if (what == "startup") return startup(amount > 0 ? static_cast<int>(amount) : 20);
     if (what == "displays") return displays(amount > 0 ? amount : 10);
     if (what == "remote") return remote(amount > 0 ? amount : 10);
-    std::fprintf(stderr, "usage: %s cpu|pacing|displays|remote [seconds] | startup [runs]\n", argv[0]);
+    if (what == "wayland") return wayland(amount > 0 ? amount : 10);
+    std::fprintf(stderr, "usage: %s cpu|pacing|displays|remote|wayland [seconds] | startup [runs]\n",
+                 argv[0]);
     return 2;
 }

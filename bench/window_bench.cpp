@@ -14,7 +14,8 @@
 //            a 1024 x 768 output the window fills
 // KAVORT_BENCH_PROGRAM measures another build in displays and remote (the
 // 10 Mbit/s figures always come from this build's frame-timing copy).
-// Usage: kavort_window_bench cpu|pacing|startup|displays|remote [seconds]
+// Usage: kavort_window_bench cpu|pacing|startup|displays|remote|wayland [seconds]
+//        kavort_window_bench displays seconds text   (the cases whose name holds text)
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -251,7 +252,7 @@ std::optional<Load> measure_display(const DisplayCase& c, double seconds) {
     return load;
 }
 
-int displays(double seconds) {
+int displays(double seconds, const std::string& only) {
     const DisplayCase cases[] = {
         {"24-bit, 1024 x 768 screen (1x)", {1024, 768, 24}, false, false},
         {"16-bit, 1024 x 768 screen (1x)", {1024, 768, 16}, false, false},
@@ -268,6 +269,7 @@ int displays(double seconds) {
     std::printf("animating for %.0f s, CPU time over wall time (one core = 100%%):\n", seconds);
     int failed = 0;
     for (const DisplayCase& c : cases) {
+        if (std::string(c.name).find(only) == std::string::npos) continue;
         const auto load = measure_display(c, seconds);
         if (!load) {
             ++failed;
@@ -423,7 +425,7 @@ int main(int argc, char** argv) {
     if (what == "cpu") return cpu(amount > 0 ? amount : 10);
     if (what == "pacing") return pacing(amount > 0 ? amount : 10);
     if (what == "startup") return startup(amount > 0 ? static_cast<int>(amount) : 20);
-    if (what == "displays") return displays(amount > 0 ? amount : 10);
+    if (what == "displays") return displays(amount > 0 ? amount : 10, argc > 3 ? argv[3] : "");
     if (what == "remote") return remote(amount > 0 ? amount : 10);
     if (what == "wayland") return wayland(amount > 0 ? amount : 10);
     std::fprintf(stderr, "usage: %s cpu|pacing|displays|remote|wayland [seconds] | startup [runs]\n",

@@ -30,6 +30,9 @@ bool create_window_and_renderer(int display) {
         wayland_surface_open(g_window)) {
         return true;
     }
+    // On X that leaves a visual nothing can write (depth 8): refused with the reason.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) return false;
     g_renderer = SDL_CreateRenderer(g_window, -1, 0);
     return g_renderer != nullptr;
 }

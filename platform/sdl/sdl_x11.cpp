@@ -83,7 +83,14 @@ bool x11_own_surface_open(SDL_Window* window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return false;
     const Visual* v = attributes.visual;
-    if (v == nullptr || v->c_class != TrueColor) return false;
+    // SDL gives a DirectColor window a colormap that maps each level to itself.
+    // Fewer than 15 bits cannot show the sixteen colors as they are.
+    if (v == nullptr || (v->c_class != TrueColor && v->c_class != DirectColor) || attributes.depth < 15) {
+        SDL_SetError(
+            "the X screen has %d bits a pixel%s: 16 colors need a TrueColor visual of 15 bits or more",
+            attributes.depth, v != nullptr && v->c_class == PseudoColor ? " (a palette)" : "");
+        return false;
+    }
     g_own.sdl_window = window;
     g_own.dpy = info.info.x11.display;
     g_own.window = info.info.x11.window;

@@ -59,7 +59,7 @@ void expect_pieces_add_up(Session& s) {
 
 class Depth : public ::testing::TestWithParam<int> {};
 
-INSTANTIATE_TEST_SUITE_P(X, Depth, ::testing::Values(24, 16, 30),
+INSTANTIATE_TEST_SUITE_P(X, Depth, ::testing::Values(24, 16, 15, 30),
                          [](const auto& param_info) { return std::to_string(param_info.param) + "Bits"; });
 
 TEST_P(Depth, TitleExactAndAnimationPresentsAddUp) {
@@ -70,6 +70,22 @@ TEST_P(Depth, TitleExactAndAnimationPresentsAddUp) {
     EXPECT_TRUE(s.wait_title()) << "standard error: " << s.child().errors();
     expect_pieces_add_up(s);
     EXPECT_TRUE(s.child().running());
+}
+
+// An 8-bit palette-based screen cannot show the sixteen colors as they are:
+// the program refuses it with a reason, as it does any display it cannot open.
+TEST(Depth, EightBitsIsRefusedWithAReason) {
+    Xvfb xvfb(XvfbSetup{1024, 768, 8});
+    ASSERT_TRUE(xvfb.running()) << xvfb.error();
+    Child child(KAVORT_PROGRAM, xvfb.display(), Child::Input::kDevNull);
+    const auto status = child.wait_exit(kStartTimeout);
+    ASSERT_TRUE(status) << "still running on an 8-bit screen";
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(child.output().find("this program runs on VGA 16 color only\n"), std::string::npos)
+        << child.output();
+    EXPECT_NE(child.errors().find("kavort: cannot open a window: the X screen has 8 bits a pixel"),
+              std::string::npos)
+        << child.errors();
 }
 
 TEST(SmallScreen, TheWindowFitsAndShowsTheWholePictureFilteredDown) {

@@ -4,20 +4,35 @@
 //   pacing   frames per second against the clock's rate (core/clock.h) and the
 //            longest frame, from the frame-timing copy of the program
 //   startup  exec to the first presented title screen
-// Usage: kavort_window_bench cpu|pacing|startup [seconds]
+//   displays CPU of the program and of the X server on each kind of X
+//            display: depths 24, 16 and 30 at 1x and on a 1920 x 1080
+//            screen, 3x, fullscreen between whole multiples, both present paths
+//   remote   bytes sent to a TCP display without MIT-SHM (as with ssh -X) at
+//            1x and 2x, and the frame rate and Esc through a 10 Mbit/s link
+//   wayland  CPU of the program and of the compositor on a headless sway:
+//            1x (a 640 x 480 output), output scale 2 (1280 x 960 pixels), and
+//            a 1024 x 768 output the window fills
+// KAVORT_BENCH_PROGRAM measures another build in displays and remote (the
+// 10 Mbit/s figures always come from this build's frame-timing copy).
+// Usage: kavort_window_bench cpu|pacing|startup|displays|remote|wayland [seconds]
+//        kavort_window_bench displays seconds text   (the cases whose name holds text)
 #include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
 #include "session.h"
+#include "wayland_session.h"
+#include "x_relay.h"
 
 using namespace e2e;
 
@@ -192,6 +207,216 @@ int startup(int runs) {
     return 0;
 }
 
+// The program the display and remote figures measure: KAVORT_BENCH_PROGRAM
+// names another build of it, for figures before and after a change.
+std::string program() {
+    const char* other = std::getenv("KAVORT_BENCH_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : KAVORT_PROGRAM;
+}
+
+struct DisplayCase {
+    const char* name;
+    XvfbSetup xvfb;
+    bool fullscreen;
+    bool software_renderer;
+};
+
+// The program on this display, animating: Enter at the title, after going
+// fullscreen first when asked.
+std::optional<Load> measure_display(const DisplayCase& c, double seconds) {
+    if (c.software_renderer) setenv("SDL_RENDER_DRIVER", "software", 1);
+    SessionSetup setup;
+    setup.xvfb = c.xvfb;
+    Session s(program(), setup);
+    unsetenv("SDL_RENDER_DRIVER");
+    if (!s.ok() || !s.wait_title()) {
+        std::fprintf(stderr, "%s: %s %s\n", c.name, s.error().c_str(), s.ok() ? "no title" : "");
+        return std::nullopt;
+    }
+    if (c.fullscreen && !s.x().grant_fullscreen(
+                            s.window(), [&] { s.x().tap_with(XK_Alt_L, XK_Return); }, milliseconds(10000))) {
+        std::fprintf(stderr, "%s: no fullscreen\n", c.name);
+        return std::nullopt;
+    }
+    sleep_for(milliseconds(300));
+    s.x().tap(XK_Return);
+    sleep_for(milliseconds(1500));
+    const double program0 = s.child().cpu_seconds();
+    const double server0 = process_cpu_seconds(s.xvfb_pid());
+    const auto start = Clock::now();
+    sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
+    const double wall = seconds_since(start);
+    const Load load{(s.child().cpu_seconds() - program0) / wall,
+                    (process_cpu_seconds(s.xvfb_pid()) - server0) / wall};
+    if (!s.child().running()) return std::nullopt;
+    return load;
+}
+
+int displays(double seconds, const std::string& only) {
+    const DisplayCase cases[] = {
+        {"24-bit, 1024 x 768 screen (1x)", {1024, 768, 24}, false, false},
+        {"16-bit, 1024 x 768 screen (1x)", {1024, 768, 16}, false, false},
+        {"30-bit, 1024 x 768 screen (1x)", {1024, 768, 30}, false, false},
+        {"24-bit, 1920 x 1080 screen (2x)", {1920, 1080, 24}, false, false},
+        {"16-bit, 1920 x 1080 screen (2x)", {1920, 1080, 16}, false, false},
+        {"30-bit, 1920 x 1080 screen (2x)", {1920, 1080, 30}, false, false},
+        {"24-bit, 1920 x 1600 screen (3x)", {1920, 1600, 24}, false, false},
+        {"24-bit, fullscreen 1366 x 768", {1366, 768, 24}, true, false},
+        {"16-bit, fullscreen 1366 x 768", {1366, 768, 16}, true, false},
+        {"24-bit, fullscreen 1920 x 1080", {1920, 1080, 24}, true, false},
+        {"24-bit, fullscreen 1366 x 768, software renderer", {1366, 768, 24}, true, true},
+    };
+    std::printf("animating for %.0f s, CPU time over wall time (one core = 100%%):\n", seconds);
+    int failed = 0;
+    for (const DisplayCase& c : cases) {
+        if (std::string(c.name).find(only) == std::string::npos) continue;
+        const auto load = measure_display(c, seconds);
+        if (!load) {
+            ++failed;
+            continue;
+        }
+        std::printf("  %-50s kavort %5.2f%%   X server %5.2f%%\n", c.name, load->program * 100,
+                    load->server * 100);
+        std::fflush(stdout);
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+struct WaylandCase {
+    const char* name;
+    int width, height, scale;
+    const char* render_driver;  // SDL_RENDER_DRIVER, or null
+};
+
+std::optional<Load> measure_wayland(const WaylandCase& c, double seconds) {
+    Sway sway(c.width, c.height, c.scale);
+    if (!sway.running()) {
+        std::fprintf(stderr, "%s: %s\n", c.name, sway.error().c_str());
+        return std::nullopt;
+    }
+    Child::Streams streams(Child::Input::kPipe);
+    streams.environment = sway.client_environment();
+    if (c.render_driver != nullptr)
+        streams.environment.push_back(std::string("SDL_RENDER_DRIVER=") + c.render_driver);
+    Child child(program(), "", streams);
+    const Image title = scaled_picture(title_picture(), c.width, c.height);
+    // The title as the window shows it, or for another build anything but
+    // the empty output, then the line that starts the animation.
+    const bool shown = wait_until(
+        [&] {
+            const auto shot = sway.screenshot();
+            return shot && (differing_pixels(*shot, title) == 0 ||
+                            std::count(shot->rgb.begin(), shot->rgb.end(), 0u) <
+                                static_cast<long>(shot->rgb.size()) - 20000);
+        },
+        milliseconds(20000), milliseconds(50));
+    if (!shown || !child.write_input("\n")) {
+        std::fprintf(stderr, "%s: no window; standard error: %s\n", c.name, child.errors().c_str());
+        return std::nullopt;
+    }
+    sleep_for(milliseconds(1500));
+    const double program0 = child.cpu_seconds();
+    const double server0 = process_cpu_seconds(sway.pid());
+    const auto start = Clock::now();
+    sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
+    const double wall = seconds_since(start);
+    const Load load{(child.cpu_seconds() - program0) / wall,
+                    (process_cpu_seconds(sway.pid()) - server0) / wall};
+    if (!child.running()) return std::nullopt;
+    std::printf("    resident %ld kB\n", child.resident_kb());
+    return load;
+}
+
+int wayland(double seconds) {
+    const WaylandCase cases[] = {
+        {"1x (640 x 480 output)", 640, 480, 1, nullptr},
+        {"output scale 2 (1280 x 960 pixels)", 1280, 960, 2, nullptr},
+        {"1024 x 768 output, window filling it", 1024, 768, 1, nullptr},
+        {"1x, SDL_RENDER_DRIVER=software", 640, 480, 1, "software"},
+    };
+    std::printf("animating for %.0f s on a headless sway, CPU time over wall time (one core = 100%%):\n",
+                seconds);
+    int failed = 0;
+    for (const WaylandCase& c : cases) {
+        const auto load = measure_wayland(c, seconds);
+        if (!load) {
+            ++failed;
+            continue;
+        }
+        std::printf("  %-50s kavort %5.2f%%   sway %5.2f%%\n", c.name, load->program * 100,
+                    load->server * 100);
+        std::fflush(stdout);
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+std::vector<long long> read_frames(const std::string& log) {
+    std::vector<long long> frames;
+    std::ifstream in(log);
+    for (long long t; in >> t;) frames.push_back(t);
+    std::remove(log.c_str());
+    return frames;
+}
+
+int remote(double seconds) {
+    std::printf("a TCP display without MIT-SHM, through a relay counting bytes, %.0f s of animation:\n",
+                seconds);
+    for (const int scale : {1, 2}) {
+        std::unique_ptr<XRelay> relay;
+        SessionSetup setup;
+        setup.xvfb = XvfbSetup{scale == 1 ? 1024 : 1920, scale == 1 ? 768 : 1080, 24, 1, false};
+        setup.program_display = [&](const std::string& server) {
+            relay = std::make_unique<XRelay>(server);
+            return relay->ok() ? relay->display() : std::string();
+        };
+        Session s(program(), setup);
+        if (!animate(s, "kavort")) return 1;
+        const int64_t sent0 = relay->to_server(), received0 = relay->to_client();
+        const auto start = Clock::now();
+        sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
+        const double wall = seconds_since(start);
+        std::printf("  %dx: to the X server %8.1f KB/s, back %6.1f KB/s (target at 1x: under 200 KB/s)\n",
+                    scale, static_cast<double>(relay->to_server() - sent0) / wall / 1000,
+                    static_cast<double>(relay->to_client() - received0) / wall / 1000);
+        std::fflush(stdout);
+    }
+    // The frame-timing copy through a 10 Mbit/s link.
+    const std::string log = "/tmp/kavort-frames-" + std::to_string(getpid()) + ".txt";
+    setenv("KAVORT_FRAME_LOG", log.c_str(), 1);
+    double esc_seconds = -1;
+    {
+        std::unique_ptr<XRelay> relay;
+        SessionSetup setup;
+        setup.xvfb = XvfbSetup{1024, 768, 24, 1, false};
+        setup.program_display = [&](const std::string& server) {
+            relay = std::make_unique<XRelay>(server, 10'000'000 / 8);
+            return relay->ok() ? relay->display() : std::string();
+        };
+        Session s(KAVORT_PACED_PROGRAM, setup);
+        if (!animate(s, "kavort_paced")) return 1;
+        sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
+        const auto pressed = Clock::now();
+        s.x().tap(XK_Escape);
+        if (s.child().wait_exit(milliseconds(20000)) != 0) {
+            std::fprintf(stderr, "kavort_paced did not end with status 0\n");
+            return 1;
+        }
+        esc_seconds = seconds_since(pressed);
+    }
+    const std::vector<long long> frames = read_frames(log);
+    if (frames.size() < 40) {
+        std::fprintf(stderr, "only %zu frames recorded\n", frames.size());
+        return 1;
+    }
+    // The last `seconds` before Esc.
+    size_t first = frames.size() - 1;
+    while (first > 0 && static_cast<double>(frames.back() - frames[first - 1]) * 1e-9 <= seconds) --first;
+    const double span = static_cast<double>(frames.back() - frames[first]) * 1e-9;
+    std::printf("  1x through 10 Mbit/s: %.2f frames/s (clock %.2f Hz), Esc to exit %.2f s\n",
+                static_cast<double>(frames.size() - 1 - first) / span, 1.0 / kStepSeconds, esc_seconds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +425,10 @@ int main(int argc, char** argv) {
     if (what == "cpu") return cpu(amount > 0 ? amount : 10);
     if (what == "pacing") return pacing(amount > 0 ? amount : 10);
     if (what == "startup") return startup(amount > 0 ? static_cast<int>(amount) : 20);
-    std::fprintf(stderr, "usage: %s cpu|pacing [seconds] | startup [runs]\n", argv[0]);
+    if (what == "displays") return displays(amount > 0 ? amount : 10, argc > 3 ? argv[3] : "");
+    if (what == "remote") return remote(amount > 0 ? amount : 10);
+    if (what == "wayland") return wayland(amount > 0 ? amount : 10);
+    std::fprintf(stderr, "usage: %s cpu|pacing|displays|remote|wayland [seconds] | startup [runs]\n",
+                 argv[0]);
     return 2;
 }

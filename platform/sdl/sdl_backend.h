@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/keyboard.h"
+#include "core/output.h"
 #include "core/screen.h"
 
 union SDL_Event;
@@ -43,15 +44,39 @@ void video_present_if_due();
 int64_t video_present_deadline();
 void video_redraw_needed();  // exposed, restored, resized
 
-// X11 (sdl_x11.cpp). Before SDL starts: keeps harmless X errors from ending
-// the process, and makes a lost display end it with one line on standard error.
+// X11 (sdl_x11.cpp); each does nothing, or answers no, on other drivers.
+// Before SDL starts: keeps harmless X errors from ending the process, and
+// makes a lost display end it with one line on standard error.
 void install_x_error_filter();
+// Before SDL starts: makes SDL's first display the X screen DISPLAY names.
+void x11_prefer_named_screen();
 // Once the window exists: its destruction by another client ends the program
-// as a close does. Does nothing on other video drivers.
+// as a close does.
 void watch_x11_window(SDL_Window* window);
 // True, with the reason written to `reason`, when the X display that DISPLAY
 // names cannot be opened.
 bool x11_display_unreachable(char* reason, size_t size);
+
+// A window surface of the program's own for visuals SDL cannot write
+// (sdl_x11_surface.cpp). x11_visual_usable answers no, with the reason as
+// SDL's error, for a visual that cannot show the sixteen colors; yes off X.
+bool x11_visual_usable(SDL_Window* window);
+bool x11_own_surface_open(SDL_Window* window);
+bool x11_own_surface_active();
+// The surface's pixels at the window's current size.
+bool x11_own_surface_pixels(core::OutputPixels& out);
+void x11_own_surface_update(const core::Rect* rects, int count);
+void x11_own_surface_close();
+
+// Wayland only (sdl_wayland.cpp): the window's surface given shared-memory
+// buffers of the program's own, as SDL gives it no window surface.
+bool wayland_surface_open(SDL_Window* window);
+bool wayland_surface_active();
+// The picture's copy at the window's size in pixels, for the presenter.
+bool wayland_surface_pixels(core::OutputPixels& out);
+// Shows the rectangles of the copy that changed.
+void wayland_surface_update(const core::Rect* rects, int count);
+void wayland_surface_close();
 
 // The program's own picture as the window's icon (sdl_icon.cpp).
 void set_window_icon(SDL_Window* window);

@@ -12,11 +12,8 @@ namespace sdl_backend {
 namespace {
 
 constexpr const char* kCallNames[kPresentCallCount] = {
-    "SDL_LockTexture",         "SDL_SetRenderDrawColor",
-    "SDL_RenderClear",         "SDL_RenderCopy",
-    "SDL_GetWindowSurface",    "SDL_FillRect",
-    "SDL_LockSurface",         "SDL_BlitScaled",
-    "SDL_UpdateWindowSurface", "SDL_UpdateWindowSurfaceRects",
+    "SDL_LockTexture",      "SDL_SetRenderDrawColor", "SDL_RenderClear", "SDL_RenderCopy",
+    "SDL_GetWindowSurface", "SDL_LockSurface",        "SDL_BlitSurface", "SDL_UpdateWindowSurfaceRects",
 };
 
 bool g_reported[kPresentCallCount] = {};

@@ -32,7 +32,7 @@ bool picture_waiting() { return g_redraw || g_screen.changes != g_shown_changes;
 
 void present(int64_t now_ns) {
     if (g_renderer != nullptr) {
-        present_with_renderer();
+        present_with_renderer(g_redraw);
     } else {
         present_to_surface(g_redraw);
     }

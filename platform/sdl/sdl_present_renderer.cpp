@@ -1,5 +1,7 @@
-// Presents through a renderer: the screen goes through the palette into a
-// streaming texture, and the renderer scales it into the window.
+// Presents through a renderer: the core's presenter writes the picture at the
+// window's size into a streaming texture, which the renderer copies one to
+// one, so this path shows the same pixels as the window surface.
+#include "core/output.h"
 #include "core/screen.h"
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_video.h"
@@ -8,16 +10,28 @@ namespace sdl_backend {
 namespace {
 
 SDL_Texture* g_texture = nullptr;
+core::Presenter g_presenter;  // what the texture shows
+core::Rect g_rects[core::kMaxRects];
+
+// A texture the renderer's output size; a new one is written whole.
+bool texture_fits() {
+    int width = 0, height = 0, texture_width = -1, texture_height = -1;
+    if (SDL_GetRendererOutputSize(g_renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+        return false;
+    if (g_texture != nullptr) SDL_QueryTexture(g_texture, nullptr, nullptr, &texture_width, &texture_height);
+    if (texture_width == width && texture_height == height) return true;
+    if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
+    g_texture =
+        SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    core::presenter_reset(g_presenter);
+    return g_texture != nullptr;
+}
 
 }  // namespace
 
 bool renderer_path_open() {
-    if (SDL_RenderSetLogicalSize(g_renderer, core::kScreenWidth, core::kScreenHeight) != 0) {
-        return false;
-    }
-    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  core::kScreenWidth, core::kScreenHeight);
-    return g_texture != nullptr;
+    core::presenter_reset(g_presenter);
+    return texture_fits();
 }
 
 void renderer_path_close() {
@@ -25,23 +39,21 @@ void renderer_path_close() {
     g_texture = nullptr;
 }
 
-// Whole-number scaling when the window holds at least one full-size picture;
-// below that SDL's integer scaling would crop, so scale down smoothly instead.
-void renderer_path_window_changed() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(g_renderer, &width, &height);
-    const bool fits = width >= core::kScreenWidth && height >= core::kScreenHeight;
-    SDL_RenderSetIntegerScale(g_renderer, fits ? SDL_TRUE : SDL_FALSE);
-}
+void renderer_path_window_changed() { texture_fits(); }
 
-void present_with_renderer() {
+void present_with_renderer(bool redraw) {
+    if (!texture_fits()) return;
+    if (redraw) core::presenter_reset(g_presenter);
     void* pixels = nullptr;
-    int pitch = 0;
+    int pitch = 0, width = 0, height = 0;
+    SDL_QueryTexture(g_texture, nullptr, nullptr, &width, &height);
     if (!present_call_ok(kLockTexture, SDL_LockTexture(g_texture, nullptr, &pixels, &pitch))) return;
-    core::screen_to_rgb888(g_screen, static_cast<uint32_t*>(pixels),
-                           pitch / static_cast<int>(sizeof(uint32_t)));
-    core::screen_forget_changes(g_screen);
+    const core::OutputPixels out{static_cast<uint8_t*>(pixels), pitch, width, height, core::kRgb888};
+    const int rects = core::present_screen(g_screen, g_presenter, out, g_rects);
     SDL_UnlockTexture(g_texture);
+    if (rects == 0 && !redraw) return;
+    // A renderer's back buffer is undefined after each present: it is cleared
+    // and the whole texture copied every time the picture changed.
     present_call_ok(kSetRenderDrawColor, SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255));
     present_call_ok(kRenderClear, SDL_RenderClear(g_renderer));
     present_call_ok(kRenderCopy, SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr));

@@ -12,7 +12,8 @@ namespace sdl_backend {
 // The window and, when presents go through one, its renderer (sdl_window.cpp).
 extern SDL_Window* g_window;
 extern SDL_Renderer* g_renderer;  // null: presents write the window surface
-SDL_Window* create_window(int scale);
+// The window at its first size on SDL display `display`.
+SDL_Window* create_window(int display);
 
 // Which video driver SDL may use (sdl_video_driver.cpp).
 // True when the environment names a display, or SDL_VIDEODRIVER names a driver.
@@ -28,15 +29,17 @@ bool renderer_is_hardware(SDL_Renderer* renderer);
 
 // The window and how it presents (sdl_renderer_choice.cpp): a hardware
 // renderer when there is one, otherwise no renderer. Sets g_window and g_renderer.
-bool create_window_and_renderer(int scale);
+bool create_window_and_renderer(int display);
 
-// Presents through the renderer: a streaming texture it scales (sdl_present_renderer.cpp).
+// Presents through the renderer: a streaming texture of the window's size it
+// copies one to one (sdl_present_renderer.cpp). `redraw`: the window lost its contents.
 bool renderer_path_open();
 void renderer_path_close();
 void renderer_path_window_changed();
-void present_with_renderer();
+void present_with_renderer(bool redraw);
 
-// Presents straight into the window surface (sdl_present_surface.cpp).
+// Presents straight into the window surface, or the surface of the
+// program's own SDL has none for (sdl_present_surface.cpp).
 // `redraw`: the window lost its contents, so all of it is written.
 bool surface_path_open();
 void surface_path_close();
@@ -49,10 +52,8 @@ enum PresentCall : int {
     kRenderClear,
     kRenderCopy,
     kGetWindowSurface,
-    kFillRect,
     kLockSurface,
-    kBlitScaled,
-    kUpdateWindowSurface,
+    kBlitSurface,
     kUpdateWindowSurfaceRects,
     kPresentCallCount,
 };

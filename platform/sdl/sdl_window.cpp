@@ -1,5 +1,6 @@
 // The window: opening it at the largest whole multiple of 640 x 480 that fits
-// the desktop, closing it, and the changes the window manager or Alt+Enter make.
+// the desktop (or the largest 4:3 size, on a desktop smaller than the
+// picture), closing it, and the changes the window manager or Alt+Enter make.
 #include <SDL.h>
 
 #include <algorithm>
@@ -40,11 +41,20 @@ void report_init_failure() {
     }
 }
 
-// The largest whole multiple of 640 x 480 that fits the usable desktop.
-int window_scale() {
+struct WindowSize {
+    int width, height;
+};
+
+// The largest whole multiple of 640 x 480 that fits the usable desktop; on a
+// desktop smaller than the picture, the largest 4:3 size that fits.
+WindowSize window_size(int display) {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, core::place_picture(usable.w, usable.h - kDecorationHeight).scale);
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return {core::kScreenWidth, core::kScreenHeight};
+    const int height = usable.h - kDecorationHeight;
+    const int scale = std::min(usable.w / core::kScreenWidth, height / core::kScreenHeight);
+    if (scale >= 1) return {core::kScreenWidth * scale, core::kScreenHeight * scale};
+    const core::Placement fit = core::place_picture(usable.w, std::max(height, usable.h / 2));
+    return {std::max(fit.width, 4), std::max(fit.height, 3)};
 }
 
 void destroy_all() {
@@ -64,15 +74,16 @@ void shut_down_sdl() {
 }
 
 bool make_window() {
-    if (!create_window_and_renderer(window_scale())) return false;
+    if (!create_window_and_renderer(0)) return false;
     return g_renderer == nullptr ? surface_path_open() : renderer_path_open();
 }
 
 }  // namespace
 
-SDL_Window* create_window(int scale) {
-    return SDL_CreateWindow("KAVORT", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                            core::kScreenWidth * scale, core::kScreenHeight * scale,
+SDL_Window* create_window(int display) {
+    const WindowSize size = window_size(display);
+    return SDL_CreateWindow("KAVORT", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display), size.width, size.height,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
 }
 
@@ -88,6 +99,7 @@ bool video_open() {
     // The window surface straight to the display, not through an OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     install_x_error_filter();
+    x11_prefer_named_screen();
     choose_video_driver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         report_init_failure();

@@ -15,6 +15,13 @@
 //
 // A lost connection to the X server ends the program with status 1 and one line
 // on standard error instead of Xlib's several.
+//
+// SDL puts a window on the first display it lists. Through RandR it lists the
+// outputs of every X screen, screen 0's first unless DISPLAY's own screen has
+// a primary output, and as every screen's outputs start at (0, 0) a window
+// cannot be placed on another screen by position. Without RandR SDL lists
+// DISPLAY's screen alone, so a DISPLAY naming another screen (":0.1") turns
+// RandR off; that costs only the refresh rate, which then defaults.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -23,6 +30,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sdl/sdl_backend.h"
@@ -81,6 +89,15 @@ int watch_events(void*, SDL_Event* event) {
     return 0;
 }
 
+// The screen number DISPLAY names (":0.1" is 1), 0 when it names none.
+int named_screen() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr) return 0;
+    const char* colon = std::strrchr(name, ':');
+    const char* dot = colon != nullptr ? std::strchr(colon, '.') : nullptr;
+    return dot != nullptr ? std::atoi(dot + 1) : 0;
+}
+
 }  // namespace
 
 namespace sdl_backend {
@@ -110,6 +127,10 @@ bool x11_display_unreachable(char* reason, size_t size) {
     }
     std::snprintf(reason, size, "cannot open display \"%s\"", XDisplayName(nullptr));
     return true;
+}
+
+void x11_prefer_named_screen() {
+    if (named_screen() > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
 }
 
 }  // namespace sdl_backend

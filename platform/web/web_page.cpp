@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/output.h"
 #include "core/placement.h"
-#include "core/scaler.h"
 #include "web/web_backend.h"
 
 namespace {
@@ -69,26 +69,38 @@ bool g_active = false;
 core::KeyDecoder g_decoder{};
 
 // The picture in the canvas's byte order (red first, opaque), which the
-// canvas reads straight from the module's memory.
+// canvas reads straight from the module's memory, at 1x: the canvas scales it.
 uint32_t g_rgba[core::kScreenHeight][core::kScreenWidth];
-core::Shown g_shown{};
+core::Presenter g_presenter{};
+core::Rect g_rects[core::kMaxRects];
 uint32_t g_shown_changes = 0;
 
-bool picture_waiting() { return !g_shown.valid || g_screen.changes != g_shown_changes; }
+bool picture_waiting() { return !g_presenter.valid || g_screen.changes != g_shown_changes; }
 
 void present() {
-    const core::Box box =
-        core::screen_to_rgba_scaled(g_screen, g_shown, &g_rgba[0][0], core::kScreenWidth, 1);
+    const core::OutputPixels out{reinterpret_cast<uint8_t*>(&g_rgba[0][0]),
+                                 core::kScreenWidth * static_cast<int>(sizeof(uint32_t)), core::kScreenWidth,
+                                 core::kScreenHeight, core::kRgba8888};
+    const int count = core::present_screen(g_screen, g_presenter, out, g_rects);
     g_shown_changes = g_screen.changes;
-    if (box.right < box.left) return;
-    web_present(&g_rgba[0][0], box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
+    if (count == 0) return;
+    // One box around the rectangles: the canvas takes one region a present.
+    int left = g_rects[0].x, top = g_rects[0].y;
+    int right = left + g_rects[0].width, bottom = top + g_rects[0].height;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, g_rects[i].x);
+        top = std::min(top, g_rects[i].y);
+        right = std::max(right, g_rects[i].x + g_rects[i].width);
+        bottom = std::max(bottom, g_rects[i].y + g_rects[i].height);
+    }
+    web_present(&g_rgba[0][0], left, top, right - left, bottom - top);
 }
 
 // In a window the picture is placed as on the desktop; a fullscreen page is
 // filled at 4:3, with bars where the screen is wider or taller.
 void place(int width, int height, bool fullscreen) {
     const core::Placement p =
-        fullscreen ? core::fit_picture(width, height) : core::place_picture(width, height);
+        fullscreen ? core::place_picture(width, height) : core::place_whole_multiple(width, height);
     web_place(p.x, p.y, p.width, p.height);
 }
 
@@ -102,7 +114,7 @@ bool video_open() {
         return false;
     }
     g_active = true;
-    g_shown.valid = false;
+    core::presenter_reset(g_presenter);
     return true;
 }
 

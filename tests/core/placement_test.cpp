@@ -5,54 +5,47 @@
 
 namespace {
 
-using core::fit_picture;
-using core::place_picture;
-using core::Placement;
-
 struct PlaceCase {
     int width, height;
-    Placement expected;
+    core::Placement expected;
 };
 
-void expect_placement(const Placement& p, const PlaceCase& c) {
+void expect_placement(const core::Placement& p, const PlaceCase& c) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     EXPECT_EQ(p.x, c.expected.x);
     EXPECT_EQ(p.y, c.expected.y);
     EXPECT_EQ(p.width, c.expected.width);
     EXPECT_EQ(p.height, c.expected.height);
     EXPECT_EQ(p.scale, c.expected.scale);
-    EXPECT_LE(p.x + p.width, c.width);
-    EXPECT_LE(p.y + p.height, c.height);
 }
 
-TEST(PlacePicture, WholeMultiplesCentredOrFittedAtFourToThree) {
+TEST(PlacePicture, LargestFourToThreeCentredWholeMultiplesExactly) {
+    const PlaceCase cases[] = {
+        {640, 480, {0, 0, 640, 480, 1}},
+        {1280, 960, {0, 0, 1280, 960, 2}},
+        {1366, 768, {171, 0, 1024, 768, 0}},  // fullscreen on a laptop: fills the height
+        {1920, 1080, {240, 0, 1440, 1080, 0}},
+        {2560, 1440, {320, 0, 1920, 1440, 3}},
+        {1279, 960, {1, 1, 1276, 957, 0}},   // one pixel short of 2x
+        {1000, 800, {0, 25, 1000, 750, 0}},  // taller than 4:3: bars above and below
+        {640, 400, {54, 0, 532, 399, 0}},    // a screen smaller than the picture
+        {3, 3, {1, 1, 0, 0, 0}},             // no room at all
+        {40000, 30000, {15904, 11928, 8192, 6144, 0}},
+    };
+    for (const PlaceCase& c : cases) expect_placement(core::place_picture(c.width, c.height), c);
+}
+
+TEST(PlaceWholeMultiple, LargestWholeMultipleCentredElseFourToThree) {
     const PlaceCase cases[] = {
         {640, 480, {0, 0, 640, 480, 1}},       {1280, 960, {0, 0, 1280, 960, 2}},
         {1279, 960, {319, 240, 640, 480, 1}},   // one pixel short of 2x
         {1920, 1080, {320, 60, 1280, 960, 2}},  // borders on all sides
         {2560, 1440, {320, 0, 1920, 1440, 3}}, {1000, 800, {180, 160, 640, 480, 1}},
-        {900, 400, {183, 0, 533, 400, 0}},  // below 1x: bars left and right
+        {900, 400, {184, 0, 532, 399, 0}},  // below 1x: bars left and right
         {400, 900, {0, 300, 400, 300, 0}},  // below 1x: bars above and below
-        {320, 240, {0, 0, 320, 240, 0}},       {1, 1, {0, 0, 1, 0, 0}},
+        {320, 240, {0, 0, 320, 240, 0}},
     };
-    for (const PlaceCase& c : cases) {
-        const Placement p = place_picture(c.width, c.height);
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        expect_placement(p, c);
-    }
-}
-
-TEST(FitPicture, FourToThreeAtAnyScaleCentred) {
-    const PlaceCase cases[] = {
-        {640, 480, {0, 0, 640, 480, 0}},     {1920, 1080, {240, 0, 1440, 1080, 0}},
-        {1280, 1024, {0, 32, 1280, 960, 0}}, {2560, 1600, {213, 0, 2133, 1600, 0}},
-        {1300, 975, {0, 0, 1300, 975, 0}},  // 4:3 already, no whole multiple
-        {900, 400, {183, 0, 533, 400, 0}},   {400, 900, {0, 300, 400, 300, 0}},
-    };
-    for (const PlaceCase& c : cases) {
-        const Placement p = fit_picture(c.width, c.height);
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        expect_placement(p, c);
-    }
+    for (const PlaceCase& c : cases) expect_placement(core::place_whole_multiple(c.width, c.height), c);
 }
 
 }  // namespace

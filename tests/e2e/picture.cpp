@@ -137,14 +137,16 @@ Picture render_texts(const std::vector<std::string>& texts) {
     return p;
 }
 
-bool write_png(const Picture& p, const std::string& path) {
+bool write_png(const Picture& p, const std::string& path) { return write_png(p.rgb, kWidth, kHeight, path); }
+
+bool write_png(const std::vector<uint32_t>& rgb, int width, int height, const std::string& path) {
     // Each row is a filter byte (0, none) and then its RGB triplets.
     std::vector<unsigned char> raw;
-    raw.reserve(static_cast<size_t>(kHeight) * (1 + kWidth * 3));
-    for (int y = 0; y < kHeight; ++y) {
+    raw.reserve(static_cast<size_t>(height) * (1 + static_cast<size_t>(width) * 3));
+    for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < kWidth; ++x) {
-            const uint32_t v = p.at(x, y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
             raw.push_back(static_cast<unsigned char>(v >> 16));
             raw.push_back(static_cast<unsigned char>(v >> 8));
             raw.push_back(static_cast<unsigned char>(v));
@@ -174,8 +176,8 @@ bool write_png(const Picture& p, const std::string& path) {
     };
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<unsigned char> header;
-    put32(header, kWidth);
-    put32(header, kHeight);
+    put32(header, static_cast<uint32_t>(width));
+    put32(header, static_cast<uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter set, no interlace
     return std::fwrite(kSignature, 1, 8, f.get()) == 8 && chunk("IHDR", header) && chunk("IDAT", packed) &&
            chunk("IEND", {});

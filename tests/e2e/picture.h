@@ -58,5 +58,7 @@ Picture render_texts(const std::vector<std::string>& texts);
 
 // PNG, 8-bit RGB. False when the file cannot be written.
 bool write_png(const Picture& p, const std::string& path);
+// The same for width x height pixels of any size, row by row.
+bool write_png(const std::vector<uint32_t>& rgb, int width, int height, const std::string& path);
 
 }  // namespace e2e

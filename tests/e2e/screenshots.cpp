@@ -1,5 +1,6 @@
 // Runs the program in an Xvfb of its own and saves what its window shows as
-// PNG files: the title screen, the ribbon, and the ribbon with both symmetries.
+// PNG files: the title screen, the ribbon, and the ribbon with both symmetries;
+// and the ribbon fullscreen on 1366 x 768 and 1920 x 1080 screens.
 #include <X11/keysym.h>
 
 #include <cstdio>
@@ -21,6 +22,29 @@ bool save(Session& s, const std::string& path) {
     return true;
 }
 
+// The ribbon, with the window made fullscreen on a screen of this size.
+bool save_fullscreen(int width, int height, const std::string& path) {
+    SessionSetup setup;
+    setup.xvfb.width = width;
+    setup.xvfb.height = height;
+    Session s(KAVORT_PROGRAM, setup);
+    if (!s.ok() || !s.start_animation()) return false;
+    s.x().type("9");
+    if (!s.x().grant_fullscreen(
+            s.window(), [&] { s.x().tap_with(XK_Alt_L, XK_Return); }, milliseconds(10000))) {
+        return false;
+    }
+    sleep_for(milliseconds(static_cast<int>(330 / kFramesPerSecond * 1000)));
+    const auto image = s.x().grab_window(s.window());
+    if (!image || image->width != width || !write_png(image->rgb, image->width, image->height, path)) {
+        std::fprintf(stderr, "cannot save %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    s.x().tap(XK_Escape);
+    return s.child().wait_exit(milliseconds(5000)) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,5 +64,7 @@ int main(int argc, char** argv) {
     sleep_for(milliseconds(static_cast<int>(110 / kFramesPerSecond * 1000)));
     if (!save(s, dir + "/symmetry.png")) return 1;
     s.x().tap(XK_Escape);
-    return s.child().wait_exit(milliseconds(5000)) == 0 ? 0 : 1;
+    if (s.child().wait_exit(milliseconds(5000)) != 0) return 1;
+    if (!save_fullscreen(1366, 768, dir + "/fullscreen-1366x768.png")) return 1;
+    return save_fullscreen(1920, 1080, dir + "/fullscreen-1920x1080.png") ? 0 : 1;
 }

@@ -2,20 +2,34 @@
 
 #include <X11/keysym.h>
 
+#include <memory>
+
+#include "core/output.h"
+
 namespace e2e {
 
-Session::Session(const std::string& program, Child::Input input) {
-    xvfb_ = std::make_unique<Xvfb>();
+Session::Session(const std::string& program, Child::Input input)
+    : Session(program, SessionSetup{XvfbSetup{}, 0, input, nullptr}) {}
+
+Session::Session(const std::string& program, const SessionSetup& setup) {
+    xvfb_ = std::make_unique<Xvfb>(setup.xvfb);
     if (!xvfb_->running()) {
         error_ = xvfb_->error();
         return;
     }
-    client_ = std::make_unique<XClient>(xvfb_->display());
+    display_ = xvfb_->display();
+    if (setup.screen != 0) display_ += "." + std::to_string(setup.screen);
+    client_ = std::make_unique<XClient>(display_);
     if (!client_->connected()) {
-        error_ = "cannot connect to Xvfb on " + xvfb_->display();
+        error_ = "cannot connect to Xvfb on " + display_;
         return;
     }
-    child_ = std::make_unique<Child>(program, xvfb_->display(), input);
+    const std::string program_display = setup.program_display ? setup.program_display(display_) : display_;
+    if (program_display.empty()) {
+        error_ = "no display for the program";
+        return;
+    }
+    child_ = std::make_unique<Child>(program, program_display, setup.input);
     if (!child_->started()) {
         error_ = "cannot start " + program;
         return;
@@ -101,6 +115,31 @@ bool title_gone(const Picture& p) {
         still += p.rgb[i] == kTextGray;
     }
     return still * 2 < text;
+}
+
+Image scaled_picture(const Picture& p, int width, int height) {
+    auto screen = std::make_unique<core::Screen>();
+    core::screen_reset(*screen);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            screen->pixels[y][x] = static_cast<uint8_t>(default_index(p.at(x, y)) & 15);
+    }
+    auto presenter = std::make_unique<core::Presenter>();
+    core::presenter_reset(*presenter);
+    Image out{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
+    auto rects = std::make_unique<core::Rect[]>(core::kMaxRects);
+    core::present_screen(*screen, *presenter,
+                         core::OutputPixels{reinterpret_cast<uint8_t*>(out.rgb.data()), width * 4, width,
+                                            height, core::kRgb888},
+                         rects.get());
+    return out;
+}
+
+int differing_pixels(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
+    return n;
 }
 
 bool animated(const Picture& p, int min_lit) { return lit_count(p) >= min_lit && non_default_pixels(p) == 0; }

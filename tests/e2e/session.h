@@ -22,10 +22,21 @@ inline constexpr double kFramesPerSecond = core::kTicksPerSecond;
 inline constexpr milliseconds kStartTimeout{60000};
 inline constexpr milliseconds kPictureTimeout{30000};
 
+// The X server a session starts, and which of its screens DISPLAY names.
+struct SessionSetup {
+    XvfbSetup xvfb;
+    int screen = 0;
+    Child::Input input = Child::Input::kDevNull;
+    // When set: the program's DISPLAY, given the server's (":N"), e.g. a
+    // relay's TCP display in front of it. The test's own client stays direct.
+    std::function<std::string(const std::string&)> program_display;
+};
+
 class Session {
 public:
     // Starts Xvfb and the program; check ok() and error() afterwards.
     explicit Session(const std::string& program, Child::Input input = Child::Input::kDevNull);
+    Session(const std::string& program, const SessionSetup& setup);
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
@@ -34,6 +45,8 @@ public:
     XClient& x() { return *client_; }
     Window window() const { return window_; }
     pid_t xvfb_pid() const { return xvfb_->pid(); }
+    // DISPLAY as the program got it.
+    const std::string& display() const { return display_; }
 
     std::optional<Picture> grab() { return client_->grab(window_); }
     // The first picture that satisfies `want`, polled until the timeout.
@@ -54,6 +67,7 @@ public:
 
 private:
     std::string error_;
+    std::string display_;
     std::unique_ptr<Xvfb> xvfb_;
     std::unique_ptr<XClient> client_;
     std::unique_ptr<Child> child_;
@@ -62,6 +76,12 @@ private:
 
 // The title screen as the window must show it.
 const Picture& title_picture();
+// What a window of width x height must show for picture p: the picture
+// through the program's own scaler, from the indexes of its default colors.
+Image scaled_picture(const Picture& p, int width, int height);
+// Pixels that differ; -1 for images of different sizes.
+int differing_pixels(const Image& a, const Image& b);
+
 // True once the title's text is gone: under half of its lit pixels still lit in gray.
 bool title_gone(const Picture& p);
 // Lines only in default colors, and at least `min_lit` of their pixels.

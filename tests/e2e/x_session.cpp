@@ -149,7 +149,9 @@ std::vector<char*> c_strings(std::vector<std::string>& strings) {
 
 // ---- Xvfb ----------------------------------------------------------------
 
-Xvfb::Xvfb(int width, int height) {
+Xvfb::Xvfb(int width, int height) : Xvfb(XvfbSetup{width, height}) {}
+
+Xvfb::Xvfb(const XvfbSetup& setup) {
     int fds[2];
     if (pipe(fds) != 0) {
         error_ = std::string("pipe: ") + std::strerror(errno);
@@ -171,9 +173,17 @@ Xvfb::Xvfb(int width, int height) {
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        const std::string screen = std::to_string(setup.width) + "x" + std::to_string(setup.height) + "x" +
+                                   std::to_string(setup.depth);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset"};
+        for (int i = 0; i < setup.screens; ++i) {
+            args.insert(args.end(), {"-screen", std::to_string(i), screen});
+        }
+        if (!setup.shared_memory) args.insert(args.end(), {"-extension", "MIT-SHM"});
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -247,6 +257,11 @@ Child::Child(const std::string& path, const std::string& display, const Streams&
         return;
     }
     std::vector<std::string> env = child_environment(display);
+    for (const std::string& extra : streams.environment) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name); });
+        env.push_back(extra);
+    }
     std::vector<char*> envp = c_strings(env);
     std::string program = path;
     char* argv[] = {program.data(), nullptr};
@@ -472,44 +487,90 @@ void XClient::focus(Window w) {
     XSync(dpy_, False);
 }
 
-std::optional<Picture> XClient::grab(Window w) {
+namespace {
+
+// One channel of an X pixel: its level and how many levels the mask holds.
+struct Channel {
+    int shift = 0;
+    unsigned long top = 0;
+    explicit Channel(unsigned long mask) {
+        if (mask == 0) return;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        top = mask >> shift;
+    }
+    unsigned long level(unsigned long pixel) const { return (pixel >> shift) & top; }
+    uint32_t to8(unsigned long pixel) const {
+        return top == 0 ? 0 : static_cast<uint32_t>(level(pixel) * 255 / top);
+    }
+    unsigned long of8(uint32_t value) const { return (value * top + 127) / 255; }
+};
+
+// Colors of a visual with fewer or more than 8 bits a channel: a pixel whose
+// levels are exactly those of a default palette color, rounded to the nearest
+// level, reads as that color; any other as its levels scaled to 8 bits.
+struct ColorReader {
+    Channel r, g, b;
+    bool eight;
+    explicit ColorReader(const XImage* image)
+        : r(image->red_mask),
+          g(image->green_mask),
+          b(image->blue_mask),
+          eight(r.top == 255 && g.top == 255 && b.top == 255) {}
+    uint32_t rgb(unsigned long pixel) const {
+        if (!eight) {
+            for (uint32_t c : default_colors()) {
+                if (r.level(pixel) == r.of8(c >> 16) && g.level(pixel) == g.of8((c >> 8) & 255) &&
+                    b.level(pixel) == b.of8(c & 255)) {
+                    return c;
+                }
+            }
+        }
+        return r.to8(pixel) << 16 | g.to8(pixel) << 8 | b.to8(pixel);
+    }
+};
+
+}  // namespace
+
+std::optional<Image> XClient::grab_window(Window w) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
-        return std::nullopt;
-    }
-    const int scale = attributes.width / kWidth;
-    if (scale < 1 || attributes.width != scale * kWidth || attributes.height != scale * kHeight) {
         return std::nullopt;
     }
     XImage* image = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
-    Picture p;
+    Image out{attributes.width, attributes.height,
+              std::vector<uint32_t>(static_cast<size_t>(attributes.width) *
+                                    static_cast<size_t>(attributes.height))};
     const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
                         image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
                         image->byte_order == LSBFirst;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    const ColorReader reader(image);
+    for (int y = 0; y < out.height; ++y) {
+        const char* row = image->data + static_cast<size_t>(y) * image->bytes_per_line;
+        for (int x = 0; x < out.width; ++x) {
             uint32_t v;
             if (direct) {
-                const char* row = image->data + static_cast<size_t>(y * scale) * image->bytes_per_line;
-                std::memcpy(&v, row + static_cast<size_t>(x * scale) * 4, 4);
+                std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
             } else {
-                const unsigned long pixel = XGetPixel(image, x * scale, y * scale);
-                auto channel = [pixel](unsigned long mask) {
-                    if (mask == 0) return 0u;
-                    int shift = 0;
-                    while (((mask >> shift) & 1) == 0) ++shift;
-                    const unsigned long top = mask >> shift;
-                    return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / top);
-                };
-                v = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
-                    channel(image->blue_mask);
+                v = reader.rgb(XGetPixel(image, x, y));
             }
-            p.at(x, y) = v & 0xFFFFFF;
+            out.rgb[static_cast<size_t>(y) * out.width + x] = v & 0xFFFFFF;
         }
     }
     XDestroyImage(image);
+    return out;
+}
+
+std::optional<Picture> XClient::grab(Window w) {
+    const std::optional<Image> image = grab_window(w);
+    if (!image) return std::nullopt;
+    const int scale = image->width / kWidth;
+    if (scale < 1 || image->width != scale * kWidth || image->height != scale * kHeight) return std::nullopt;
+    Picture p;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) p.at(x, y) = image->at(x * scale, y * scale);
+    }
     return p;
 }
 
@@ -738,6 +799,37 @@ void XClient::hide(Window w) {
 void XClient::show(Window w) {
     XMapRaised(dpy_, w);
     sync();
+}
+
+bool XClient::grant_fullscreen(Window w, const std::function<void()>& request, milliseconds timeout) {
+    const Window root = DefaultRootWindow(dpy_);
+    const Atom state = XInternAtom(dpy_, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False);
+    // Requests are client messages to the root window for its substructure.
+    XSelectInput(dpy_, root, SubstructureNotifyMask);
+    sync();
+    request();
+    bool asked = wait_until(
+        [&] {
+            while (XPending(dpy_) > 0) {
+                XEvent e;
+                XNextEvent(dpy_, &e);
+                if (e.type == ClientMessage && e.xclient.window == w && e.xclient.message_type == state &&
+                    e.xclient.data.l[0] == 1 && static_cast<Atom>(e.xclient.data.l[1]) == fullscreen) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout, milliseconds(5));
+    XSelectInput(dpy_, root, NoEventMask);
+    if (!asked) return false;
+    XChangeProperty(dpy_, w, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&fullscreen), 1);
+    XMoveResizeWindow(dpy_, w, 0, 0, static_cast<unsigned>(DisplayWidth(dpy_, DefaultScreen(dpy_))),
+                      static_cast<unsigned>(DisplayHeight(dpy_, DefaultScreen(dpy_))));
+    sync();
+    return true;
 }
 
 }  // namespace e2e

@@ -38,12 +38,22 @@ double process_cpu_seconds(pid_t pid);
 // -1 when it cannot be read.
 long process_resident_kb(pid_t pid);
 
+// How an Xvfb is set up: its screens (all of one size and depth), and for
+// remote-display measurements whether it offers MIT-SHM.
+struct XvfbSetup {
+    int width = 1024, height = 768;
+    int depth = 24;
+    int screens = 1;
+    bool shared_memory = true;
+};
+
 // An Xvfb on a display number of its own, stopped by the destructor. The
 // server picks the first free number itself (-displayfd), so any number of
 // these can run side by side.
 class Xvfb {
 public:
     explicit Xvfb(int width = 1024, int height = 768);
+    explicit Xvfb(const XvfbSetup& setup);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
@@ -82,6 +92,8 @@ public:
         std::string file_bytes;
         size_t file_size = 0;
         Output output = Output::kFile;
+        // NAME=value entries added to the child's environment (a Wayland display, for one).
+        std::vector<std::string> environment;
     };
     // `display` empty: the child gets no DISPLAY at all.
     Child(const std::string& path, const std::string& display, const Streams& streams);
@@ -128,6 +140,13 @@ struct Icon {
     std::vector<uint32_t> argb;  // rows top to bottom, 0xAARRGGBB
 };
 
+// A window's pixels at its own size, 0xRRGGBB each.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+};
+
 // An X client for looking at and talking to the program's window.
 class XClient {
 public:
@@ -150,6 +169,10 @@ public:
     // The window's picture reduced to 640 x 480: its size must be an integer
     // multiple of that. nullopt when it cannot be read (e.g. while unmapped).
     std::optional<Picture> grab(Window w);
+    // All of the window's pixels, whatever its size (nullopt while unmapped).
+    // On visuals of other than 8 bits a channel, a pixel that shows a default
+    // color exactly, rounded to the visual's levels, reads as that color.
+    std::optional<Image> grab_window(Window w);
     // A hash of the window's pixels that are on the screen, whatever its size
     // and position; nullopt when there are none (e.g. while unmapped).
     std::optional<uint64_t> shown_hash(Window w);
@@ -187,6 +210,11 @@ public:
     // Iconifies and unmaps the window, as a window manager would (there is none).
     void hide(Window w);
     void show(Window w);
+    // Does what a window manager does for fullscreen (there is none): waits
+    // for the window's request to become fullscreen, then covers the screen
+    // with it and marks it so. Call before the request is made; `request`
+    // makes it. False when no request came within the timeout.
+    bool grant_fullscreen(Window w, const std::function<void()>& request, milliseconds timeout);
 
 private:
     void key(unsigned long keysym, bool down);

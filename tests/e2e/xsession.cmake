@@ -17,7 +17,8 @@ find_package(ZLIB REQUIRED)
 add_library(kavort_xsession STATIC
   ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/session.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wayland_session.cpp)
 target_include_directories(kavort_xsession PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kavort_xsession PUBLIC kavort_core X11::X11 X11::Xtst ZLIB::ZLIB)
 

@@ -422,7 +422,7 @@ class LayoutTest(PageTest):
             (1400, 1000, 1, [60, 20, 1280, 960]),  # 2x
             (1400, 1000, 2, [60, 20, 1280, 960]),  # 4x in device pixels
             (700, 500, 1.5, [136.67, 90, 426.67, 320]),  # 1x in device pixels
-            (600, 400, 1, [33, 0, 533, 400]),  # smaller than 1x: shrunk at 4:3
+            (600, 400, 1, [34, 0, 532, 399]),  # smaller than 1x: shrunk at 4:3, in steps of 4 x 3
         ]
         for width, height, scale, want in cases:
             with self.subTest(width=width, height=height, scale=scale):

@@ -1,0 +1,193 @@
+#include "wayland_session.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace e2e {
+namespace {
+
+constexpr uid_t kUnprivileged = 65534;
+constexpr milliseconds kStartTimeout{30000};
+
+std::vector<char*> argv_of(std::vector<std::string>& args) {
+    std::vector<char*> out;
+    for (std::string& a : args) out.push_back(a.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// True once something accepts connections on the Unix socket at `path`.
+bool accepts(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+// The compositor's socket in the runtime folder, once it is there.
+std::string find_socket(const std::string& dir) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("wayland-") && !name.ends_with(".lock")) return name;
+    }
+    return "";
+}
+
+void reap(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (!wait_until([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, milliseconds(5000))) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+}  // namespace
+
+Sway::Sway(int width, int height, int scale) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kavort-wayland-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        error_ = "mkdtemp failed";
+        return;
+    }
+    dir_ = pattern;
+    const bool root = geteuid() == 0;
+    {
+        std::ofstream config(dir_ + "/config");
+        config << "output HEADLESS-1 resolution " << width << "x" << height << " scale " << scale << "\n"
+               << "default_border none\n"
+               << "xwayland disable\n";
+    }
+    chmod((dir_ + "/config").c_str(), 0644);
+    if (root && chown(dir_.c_str(), kUnprivileged, kUnprivileged) != 0) {
+        error_ = "cannot hand the runtime folder to user 65534";
+        return;
+    }
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) {
+        error_ = "fork failed";
+        return;
+    }
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        const int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        if (root &&
+            (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)) {
+            _exit(126);
+        }
+        std::vector<std::string> env{"PATH=/usr/bin:/bin",        "XDG_RUNTIME_DIR=" + dir_,
+                                     "WLR_BACKENDS=headless",     "WLR_RENDERER=pixman",
+                                     "WLR_LIBINPUT_NO_DEVICES=1", "HOME=" + dir_};
+        std::vector<std::string> args{"sway", "--config", dir_ + "/config"};
+        execvpe("sway", argv_of(args).data(), argv_of(env).data());
+        _exit(127);
+    }
+    // sway names its socket itself (wayland-1, most likely). Ready once the
+    // compositor accepts clients and shows its output.
+    const bool up = wait_until(
+        [&] {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return true;
+            if (socket_.empty()) socket_ = find_socket(dir_);
+            return !socket_.empty() && accepts(dir_ + "/" + socket_) && screenshot().has_value();
+        },
+        kStartTimeout, milliseconds(20));
+    if (!up || socket_.empty() || !accepts(dir_ + "/" + socket_)) {
+        error_ = "sway did not start (are the sway and grim packages installed?)";
+    }
+}
+
+Sway::~Sway() {
+    reap(pid_);
+    if (!dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+}
+
+std::vector<std::string> Sway::client_environment() const {
+    return {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=" + socket_};
+}
+
+bool Sway::run_client(const std::vector<std::string>& arguments, std::string* out) const {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        dup2(fds[1], STDOUT_FILENO);
+        const int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
+        unsetenv("DISPLAY");
+        std::vector<std::string> args = arguments;
+        execvp(args[0].c_str(), argv_of(args).data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string data;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        data.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (out != nullptr) *out = std::move(data);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<Image> Sway::screenshot() const {
+    std::string ppm;
+    if (!run_client({"grim", "-t", "ppm", "-"}, &ppm)) return std::nullopt;
+    // P6, width, height, maximum 255, then RGB bytes.
+    int width = 0, height = 0, top = 0, header = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &top, &header) != 3 || top != 255) {
+        return std::nullopt;
+    }
+    const size_t start = static_cast<size_t>(header) + 1;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (ppm.size() < start + 3 * count) return std::nullopt;
+    Image image{width, height, std::vector<uint32_t>(count)};
+    for (size_t i = 0; i < count; ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + 3 * i);
+        image.rgb[i] = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    }
+    return image;
+}
+
+bool Sway::close_window(const std::string& title) const {
+    std::string socket;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("sway-ipc.")) socket = entry.path().string();
+    }
+    if (socket.empty()) return false;
+    return run_client({"swaymsg", "-s", socket, "[title=\"" + title + "\"] kill"}, nullptr);
+}
+
+}  // namespace e2e

@@ -1,0 +1,48 @@
+// A headless Wayland compositor of a test's own: sway with its headless
+// backend and pixman renderer, one output, no window borders, so that the
+// program's window fills the output. sway refuses to run as root, so under
+// root it runs as the unprivileged user 65534. Screenshots come from grim,
+// and windows are closed through sway's IPC as a user would close them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "x_session.h"
+
+namespace e2e {
+
+class Sway {
+public:
+    // An output of width x height pixels at the given output scale.
+    Sway(int width, int height, int scale = 1);
+    ~Sway();
+    Sway(const Sway&) = delete;
+    Sway& operator=(const Sway&) = delete;
+
+    bool running() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    pid_t pid() const { return pid_; }
+    // What a client's environment needs to reach the compositor.
+    std::vector<std::string> client_environment() const;
+
+    // The whole output as grim captures it, in pixels.
+    std::optional<Image> screenshot() const;
+    // Closes every window titled `title`, as the window's close button does.
+    bool close_window(const std::string& title) const;
+
+private:
+    // Runs a client program with the compositor's environment; its standard
+    // output, and whether it exited with status 0.
+    bool run_client(const std::vector<std::string>& args, std::string* out) const;
+
+    std::string dir_;     // XDG_RUNTIME_DIR
+    std::string socket_;  // WAYLAND_DISPLAY
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
+}  // namespace e2e

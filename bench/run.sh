@@ -4,19 +4,22 @@
 #   bench/run.sh cpu       CPU while animating in Xvfb, beside the spinning copy
 #   bench/run.sh pacing    frames per second and the longest frame, in Xvfb
 #   bench/run.sh startup   exec to the first presented title screen, in Xvfb
-#   bench/run.sh all
+#   bench/run.sh peers     beside xscreensaver's qix at the same frame rate (installs it)
+#   bench/run.sh all       all but peers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
 scripts/install-deps.sh
+[ "$what" = peers ] && scripts/install-deps.sh bench/packages.txt
 cmake --preset default >/dev/null
-cmake --build --preset default --target kavort_frame_bench kavort_window_bench
+cmake --build --preset default --target kavort_frame_bench kavort_window_bench kavort_peer_bench
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 run() {
   case $1 in
     frame) build/bench/kavort_frame_bench --benchmark_min_time=1 ;;
     cpu | pacing | startup) build/bench/kavort_window_bench "$1" ;;
+    peers) build/bench/kavort_peer_bench ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }

@@ -1,6 +1,6 @@
 // Measures the real program in an Xvfb of its own:
-//   cpu      CPU time over wall time while animating, the program beside its
-//            spinning copy (key_pending never blocks)
+//   cpu      CPU time over wall time and wake-ups while animating, the program
+//            beside its spinning copy (key_pending never blocks)
 //   pacing   frames per second against the clock's rate (core/clock.h) and the
 //            longest frame, from the frame-timing copy of the program
 //   startup  exec to the first presented title screen
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "proc_stats.h"
 #include "session.h"
 
 using namespace e2e;
@@ -28,6 +29,7 @@ constexpr double kStepSeconds = core::kTickSeconds;
 struct Load {
     double program;  // share of one core
     double server;
+    double wakeups;  // per second: the program's voluntary context switches
 };
 
 bool animate(Session& s, const char* name) {
@@ -73,13 +75,16 @@ std::vector<long long> read_log(const std::string& path) {
 std::optional<Load> measure_cpu(const std::string& program, double seconds, bool end) {
     Session s(program);
     if (!animate(s, program.c_str())) return std::nullopt;
-    const double program0 = s.child().cpu_seconds();
+    const auto program0 = bench::sample_process(s.child().pid());
     const double server0 = process_cpu_seconds(s.xvfb_pid());
     const auto start = Clock::now();
     sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
     const double wall = seconds_since(start);
-    Load load{(s.child().cpu_seconds() - program0) / wall,
-              (process_cpu_seconds(s.xvfb_pid()) - server0) / wall};
+    const auto program1 = bench::sample_process(s.child().pid());
+    if (!program0.ok || !program1.ok) return std::nullopt;
+    Load load{(program1.cpu_seconds - program0.cpu_seconds) / wall,
+              (process_cpu_seconds(s.xvfb_pid()) - server0) / wall,
+              static_cast<double>(program1.voluntary_switches - program0.voluntary_switches) / wall};
     if (!s.child().running()) return std::nullopt;
     if (end && !end_with_escape(s, program.c_str())) return std::nullopt;
     return load;
@@ -115,6 +120,9 @@ int cpu(double seconds) {
                 spinning->program * 100, spinning->server * 100, spins[0]);
     std::printf("  spinning / kavort: %.0f x; target for kavort: under 3%%: %s\n",
                 spinning->program / blocking->program, blocking->program < 0.03 ? "met" : "MISSED");
+    const double per_frame = blocking->wakeups / kFramesPerSecond;
+    std::printf("  kavort wakes %.1f times a second: %.2f per frame (target at most 2): %s\n",
+                blocking->wakeups, per_frame, per_frame <= 2 ? "met" : "MISSED");
     return 0;
 }
 

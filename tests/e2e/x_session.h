@@ -82,6 +82,8 @@ public:
         std::string file_bytes;
         size_t file_size = 0;
         Output output = Output::kFile;
+        // Command-line arguments after the program's name.
+        std::vector<std::string> args;
     };
     // `display` empty: the child gets no DISPLAY at all.
     Child(const std::string& path, const std::string& display, const Streams& streams);

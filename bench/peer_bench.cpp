@@ -1,0 +1,200 @@
+// The program beside xscreensaver's qix slowed to the same frame rate
+// (-delay 54925 us, about 18.2 frames a second), each in an Xvfb of its own,
+// measured in the same runs: program and X server CPU, wake-ups, memory and
+// exec to the first window map.
+// Usage: kavort_peer_bench [runs] [seconds]
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "proc_stats.h"
+#include "session.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr char kQix[] = "/usr/libexec/xscreensaver/qix";
+constexpr char kQixDelay[] = "54925";
+
+struct Figures {
+    double cpu = 0;      // share of one core
+    double server = 0;   // the same for its X server
+    double wakeups = 0;  // per second
+    double resident_mb = 0;
+    double private_mb = 0;
+    int threads = 0;
+    double map_ms = 0;
+};
+
+// One program in its own X server, from exec to the end of a measurement.
+struct Subject {
+    std::unique_ptr<Xvfb> xvfb;
+    std::unique_ptr<XClient> client;
+    std::unique_ptr<Child> child;
+    bench::ProcessSample program0, server0;
+};
+
+// Starts the program and waits for its first top-level window to be mapped:
+// milliseconds from just before exec, or nullopt.
+std::optional<double> launch(Subject& s, const std::string& path, std::vector<std::string> args) {
+    s.xvfb = std::make_unique<Xvfb>();
+    if (!s.xvfb->running()) {
+        std::fprintf(stderr, "%s\n", s.xvfb->error().c_str());
+        return std::nullopt;
+    }
+    s.client = std::make_unique<XClient>(s.xvfb->display());
+    Display* dpy = s.client->display();
+    if (dpy == nullptr) return std::nullopt;
+    const Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+    Child::Streams streams(Child::Input::kDevNull);
+    streams.args = std::move(args);
+    s.child = std::make_unique<Child>(path, s.xvfb->display(), streams);
+    if (!s.child->started()) return std::nullopt;
+    std::optional<double> mapped;
+    const auto deadline = Clock::now() + milliseconds(10000);
+    while (!mapped && Clock::now() < deadline) {
+        while (!mapped && XPending(dpy) > 0) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            if (event.type == MapNotify && event.xmap.event == root) {
+                mapped = seconds_since(s.child->launched_at()) * 1000;
+            }
+        }
+        pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+        if (!mapped) poll(&fd, 1, 5);
+    }
+    XSelectInput(dpy, root, NoEventMask);
+    XSync(dpy, True);
+    if (!mapped) std::fprintf(stderr, "%s mapped no window within 10 s\n", path.c_str());
+    return mapped;
+}
+
+// Title screen, Enter, lines drawn: the animation runs.
+bool start_kavort(Subject& s) {
+    const auto w = s.client->find_window(kWindowTitle, kStartTimeout);
+    if (!w) return false;
+    s.client->focus(*w);
+    const bool title = wait_until(
+        [&] {
+            const auto p = s.client->grab(*w);
+            return p && *p == title_picture();
+        },
+        kPictureTimeout, milliseconds(5));
+    if (!title) return false;
+    s.client->tap(XK_Return);
+    return wait_until(
+        [&] {
+            const auto p = s.client->grab(*w);
+            return p && title_gone(*p) && animated(*p);
+        },
+        kPictureTimeout, milliseconds(5));
+}
+
+void begin(Subject& s) {
+    s.program0 = bench::sample_process(s.child->pid());
+    s.server0 = bench::sample_process(s.xvfb->pid());
+}
+
+std::optional<Figures> end(Subject& s, double wall, double map_ms) {
+    const auto program = bench::sample_process(s.child->pid());
+    const auto server = bench::sample_process(s.xvfb->pid());
+    if (!program.ok || !server.ok || !s.program0.ok || !s.server0.ok) return std::nullopt;
+    Figures f;
+    f.cpu = (program.cpu_seconds - s.program0.cpu_seconds) / wall;
+    f.server = (server.cpu_seconds - s.server0.cpu_seconds) / wall;
+    f.wakeups = static_cast<double>(program.voluntary_switches - s.program0.voluntary_switches) / wall;
+    f.resident_mb = static_cast<double>(program.resident_kb) / 1024;
+    f.private_mb = static_cast<double>(program.private_kb) / 1024;
+    f.threads = program.threads;
+    f.map_ms = map_ms;
+    return f;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (const double x : v) sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+struct Column {
+    std::vector<double> cpu, server, wakeups, resident, priv, threads, map;
+    void add(const Figures& f) {
+        cpu.push_back(f.cpu * 100);
+        server.push_back(f.server * 100);
+        wakeups.push_back(f.wakeups);
+        resident.push_back(f.resident_mb);
+        priv.push_back(f.private_mb);
+        threads.push_back(f.threads);
+        map.push_back(f.map_ms);
+    }
+};
+
+void row(const char* what, const char* unit, double kavort, double qix) {
+    std::printf("  %-26s %9.2f %-4s %9.2f %-4s %8.2f\n", what, kavort, unit, qix, unit,
+                qix != 0 ? kavort / qix : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20;
+    Column kavort, qix;
+    for (int run = 0; run < runs; ++run) {
+        Subject k, q;
+        const auto k_map = launch(k, KAVORT_PROGRAM, {});
+        if (!k_map || !start_kavort(k)) {
+            std::fprintf(stderr, "kavort did not start animating\n");
+            return 1;
+        }
+        const auto q_map = launch(q, kQix, {"-delay", kQixDelay});
+        if (!q_map) return 1;
+        sleep_for(milliseconds(1000));
+        begin(k);
+        begin(q);
+        const auto start = Clock::now();
+        sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
+        const double wall = seconds_since(start);
+        const auto kf = end(k, wall, *k_map);
+        const auto qf = end(q, wall, *q_map);
+        if (!kf || !qf || !k.child->running() || !q.child->running()) {
+            std::fprintf(stderr, "a program ended during the measurement\n");
+            return 1;
+        }
+        kavort.add(*kf);
+        qix.add(*qf);
+        std::printf(
+            "run %d: kavort %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB; "
+            "qix %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB\n",
+            run + 1, kf->cpu * 100, kf->server * 100, kf->wakeups, kf->resident_mb, qf->cpu * 100,
+            qf->server * 100, qf->wakeups, qf->resident_mb);
+    }
+    std::printf("%d runs x %.0f s, side by side, each in an Xvfb 1024x768x24 of its own\n", runs, seconds);
+    std::printf("  %-26s %14s %14s %8s\n", "", "kavort", "qix", "ratio");
+    row("program CPU (mean)", "%", mean(kavort.cpu), mean(qix.cpu));
+    row("X server CPU (mean)", "%", mean(kavort.server), mean(qix.server));
+    row("wake-ups per second (mean)", "/s", mean(kavort.wakeups), mean(qix.wakeups));
+    row("resident memory (median)", "MB", median(kavort.resident), median(qix.resident));
+    row("private memory (median)", "MB", median(kavort.priv), median(qix.priv));
+    row("threads (median)", "", median(kavort.threads), median(qix.threads));
+    row("exec to window map (median)", "ms", median(kavort.map), median(qix.map));
+    std::printf("kavort: %.2f wake-ups per frame (%.4f frames/s; target at most 2)\n",
+                mean(kavort.wakeups) / kFramesPerSecond, kFramesPerSecond);
+    return 0;
+}

@@ -2,7 +2,9 @@
 // (-delay 54925 us, about 18.2 frames a second), each in an Xvfb of its own,
 // measured in the same runs: program and X server CPU, wake-ups, memory and
 // exec to the first window map.
-// Usage: kavort_peer_bench [runs] [seconds]
+// Usage: kavort_peer_bench [runs] [seconds] [another kavort]
+// Another build of kavort (an older commit, say) named last is measured in the
+// same runs, beside the other two, in an Xvfb of its own.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -121,7 +123,8 @@ std::optional<Figures> end(Subject& s, double wall, double map_ms) {
     return f;
 }
 
-double median(std::vector<double> v) {
+double median(const std::vector<double>& values) {
+    std::vector<double> v = values;
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
@@ -145,9 +148,21 @@ struct Column {
     }
 };
 
-void row(const char* what, const char* unit, double kavort, double qix) {
-    std::printf("  %-26s %9.2f %-4s %9.2f %-4s %8.2f\n", what, kavort, unit, qix, unit,
+void row(const char* what, const char* unit, double kavort, double qix, std::optional<double> other) {
+    std::printf("  %-28s %9.2f %-3s %9.2f %-3s %7.2f", what, kavort, unit, qix, unit,
                 qix != 0 ? kavort / qix : 0.0);
+    if (other) std::printf("   %9.2f %-3s %7.2f", *other, unit, *other != 0 ? kavort / *other : 0.0);
+    std::printf("\n");
+}
+
+// A kavort animating, measured from after its first second.
+bool start_animating(Subject& s, const std::string& path, std::optional<double>& map) {
+    map = launch(s, path, {});
+    if (!map || !start_kavort(s)) {
+        std::fprintf(stderr, "%s did not start animating\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -155,45 +170,63 @@ void row(const char* what, const char* unit, double kavort, double qix) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20;
-    Column kavort, qix;
+    const std::optional<std::string> other_path =
+        argc > 3 ? std::optional<std::string>(argv[3]) : std::nullopt;
+    Column kavort, qix, other;
     for (int run = 0; run < runs; ++run) {
-        Subject k, q;
-        const auto k_map = launch(k, KAVORT_PROGRAM, {});
-        if (!k_map || !start_kavort(k)) {
-            std::fprintf(stderr, "kavort did not start animating\n");
-            return 1;
-        }
+        Subject k, q, o;
+        std::optional<double> k_map, o_map;
+        if (!start_animating(k, KAVORT_PROGRAM, k_map)) return 1;
+        if (other_path && !start_animating(o, *other_path, o_map)) return 1;
         const auto q_map = launch(q, kQix, {"-delay", kQixDelay});
         if (!q_map) return 1;
         sleep_for(milliseconds(1000));
         begin(k);
         begin(q);
+        if (other_path) begin(o);
         const auto start = Clock::now();
         sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
         const double wall = seconds_since(start);
         const auto kf = end(k, wall, *k_map);
         const auto qf = end(q, wall, *q_map);
-        if (!kf || !qf || !k.child->running() || !q.child->running()) {
+        const auto of = other_path ? end(o, wall, *o_map) : std::nullopt;
+        const bool other_ok = !other_path || (of && o.child->running());
+        if (!kf || !qf || !other_ok || !k.child->running() || !q.child->running()) {
             std::fprintf(stderr, "a program ended during the measurement\n");
             return 1;
         }
         kavort.add(*kf);
         qix.add(*qf);
+        if (of) other.add(*of);
         std::printf(
             "run %d: kavort %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB; "
-            "qix %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB\n",
+            "qix %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB",
             run + 1, kf->cpu * 100, kf->server * 100, kf->wakeups, kf->resident_mb, qf->cpu * 100,
             qf->server * 100, qf->wakeups, qf->resident_mb);
+        if (of) {
+            std::printf("; other %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB", of->cpu * 100,
+                        of->server * 100, of->wakeups, of->resident_mb);
+        }
+        std::printf("\n");
     }
     std::printf("%d runs x %.0f s, side by side, each in an Xvfb 1024x768x24 of its own\n", runs, seconds);
-    std::printf("  %-26s %14s %14s %8s\n", "", "kavort", "qix", "ratio");
-    row("program CPU (mean)", "%", mean(kavort.cpu), mean(qix.cpu));
-    row("X server CPU (mean)", "%", mean(kavort.server), mean(qix.server));
-    row("wake-ups per second (mean)", "/s", mean(kavort.wakeups), mean(qix.wakeups));
-    row("resident memory (median)", "MB", median(kavort.resident), median(qix.resident));
-    row("private memory (median)", "MB", median(kavort.priv), median(qix.priv));
-    row("threads (median)", "", median(kavort.threads), median(qix.threads));
-    row("exec to window map (median)", "ms", median(kavort.map), median(qix.map));
+    if (other_path) std::printf("other: %s\n", other_path->c_str());
+    std::printf("  %-28s %13s %13s %7s", "", "kavort", "qix", "/ qix");
+    if (other_path) std::printf("   %13s %7s", "other", "/ other");
+    std::printf("\n");
+    const auto of_other = [&](const std::vector<double>& v, bool use_mean) {
+        if (!other_path) return std::optional<double>();
+        return std::optional<double>(use_mean ? mean(v) : median(v));
+    };
+    row("program CPU (mean)", "%", mean(kavort.cpu), mean(qix.cpu), of_other(other.cpu, true));
+    row("X server CPU (mean)", "%", mean(kavort.server), mean(qix.server), of_other(other.server, true));
+    row("wake-ups per second (mean)", "/s", mean(kavort.wakeups), mean(qix.wakeups),
+        of_other(other.wakeups, true));
+    row("resident memory (median)", "MB", median(kavort.resident), median(qix.resident),
+        of_other(other.resident, false));
+    row("private memory (median)", "MB", median(kavort.priv), median(qix.priv), of_other(other.priv, false));
+    row("threads (median)", "", median(kavort.threads), median(qix.threads), of_other(other.threads, false));
+    row("exec to window map (median)", "ms", median(kavort.map), median(qix.map), of_other(other.map, false));
     std::printf("kavort: %.2f wake-ups per frame (%.4f frames/s; target at most 2)\n",
                 mean(kavort.wakeups) / kFramesPerSecond, kFramesPerSecond);
     return 0;

@@ -4,7 +4,8 @@
 #   bench/run.sh cpu       CPU while animating in Xvfb, beside the spinning copy
 #   bench/run.sh pacing    frames per second and the longest frame, in Xvfb
 #   bench/run.sh startup   exec to the first presented title screen, in Xvfb
-#   bench/run.sh peers     beside xscreensaver's qix at the same frame rate (installs it)
+#   bench/run.sh peers [runs] [seconds] [another kavort]
+#                          beside xscreensaver's qix at the same frame rate (installs it)
 #   bench/run.sh all       all but peers
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,12 +20,12 @@ run() {
   case $1 in
     frame) build/bench/kavort_frame_bench --benchmark_min_time=1 ;;
     cpu | pacing | startup) build/bench/kavort_window_bench "$1" ;;
-    peers) build/bench/kavort_peer_bench ;;
+    peers) shift; build/bench/kavort_peer_bench "$@" ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }
 if [ "$what" = all ]; then
   for b in frame cpu pacing startup; do echo "== $b"; run "$b"; done
 else
-  run "$what"
+  run "$@"
 fi

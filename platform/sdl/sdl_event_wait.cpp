@@ -18,15 +18,12 @@ void wait_events_until(int64_t deadline_ns) {
         return;
     }
     wake = std::min(wake, video_present_deadline());
-    // SDL waits in whole milliseconds; sleep the rest so that the wait ends
-    // neither before nor after the deadline.
-    const int64_t whole_ms = (wake - now) / kNsPerMs;
+    // SDL waits in whole milliseconds: rounded up, the wait ends at most a
+    // millisecond after the deadline, never before it, in one wake-up. The
+    // clock steps every 55 ms, so that millisecond changes no reading.
+    const int64_t ms = (wake - now + kNsPerMs - 1) / kNsPerMs;
     SDL_Event event;
-    if (whole_ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms)) != 0) {
-        handle_event(event);
-    } else {
-        sleep_until(wake);
-    }
+    if (ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) handle_event(event);
     pump_events();
 }
 

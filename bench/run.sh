@@ -4,6 +4,7 @@
 #   bench/run.sh cpu       CPU while animating in Xvfb, beside the spinning copy
 #   bench/run.sh pacing    frames per second and the longest frame, in Xvfb
 #   bench/run.sh startup   exec to the first presented title screen, in Xvfb
+#   bench/run.sh memory    resident and private memory and threads on each way of presenting
 #   bench/run.sh peers [runs] [seconds] [another kavort]
 #                          beside xscreensaver's qix at the same frame rate (installs it)
 #   bench/run.sh all       all but peers
@@ -19,13 +20,13 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 run() {
   case $1 in
     frame) build/bench/kavort_frame_bench --benchmark_min_time=1 ;;
-    cpu | pacing | startup) build/bench/kavort_window_bench "$1" ;;
+    cpu | pacing | startup | memory) build/bench/kavort_window_bench "$1" ;;
     peers) shift; build/bench/kavort_peer_bench "$@" ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }
 if [ "$what" = all ]; then
-  for b in frame cpu pacing startup; do echo "== $b"; run "$b"; done
+  for b in frame cpu pacing startup memory; do echo "== $b"; run "$b"; done
 else
   run "$@"
 fi

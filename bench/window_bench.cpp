@@ -4,7 +4,10 @@
 //   pacing   frames per second against the clock's rate (core/clock.h) and the
 //            longest frame, from the frame-timing copy of the program
 //   startup  exec to the first presented title screen
-// Usage: kavort_window_bench cpu|pacing|startup [seconds]
+//   memory   resident and private memory and threads while animating, on each
+//            way of presenting this machine can take, and on the way a machine
+//            with a GPU device but only software OpenGL takes (kavort_gpu)
+// Usage: kavort_window_bench cpu|pacing [seconds] | startup [runs] | memory [another kavort]
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +204,44 @@ int startup(int runs) {
     return 0;
 }
 
+struct PresentPath {
+    const char* name;
+    std::string program;
+    const char* render_driver;  // SDL_RENDER_DRIVER, or null
+    bool shrink;                // the window made smaller than 640 x 480
+};
+
+int memory(const std::optional<std::string>& other) {
+    std::vector<PresentPath> paths = {
+        {"window surface", KAVORT_PROGRAM, nullptr, false},
+        {"window surface, window 320 x 240", KAVORT_PROGRAM, nullptr, true},
+        {"GPU device, software OpenGL only", KAVORT_GPU_PROGRAM, nullptr, false},
+        {"SDL_RENDER_DRIVER=software", KAVORT_PROGRAM, "software", false},
+    };
+    if (other) paths.push_back({"the program named", *other, nullptr, false});
+    std::printf("after 3 s of animation in Xvfb (target: under 15 MB resident, at most 2 threads):\n");
+    bool all_met = true;
+    for (const auto& path : paths) {
+        if (path.render_driver != nullptr) setenv("SDL_RENDER_DRIVER", path.render_driver, 1);
+        Session s(path.program);
+        unsetenv("SDL_RENDER_DRIVER");
+        if (!animate(s, path.name)) return 1;
+        if (path.shrink) s.x().resize(s.window(), 320, 240);
+        sleep_for(milliseconds(2000));
+        const auto p = bench::sample_process(s.child().pid());
+        if (!p.ok || !s.child().running()) {
+            std::fprintf(stderr, "%s: the program ended\n", path.name);
+            return 1;
+        }
+        const double resident = static_cast<double>(p.resident_kb) / 1024;
+        const bool met = resident < 15 && p.threads <= 2;
+        all_met = all_met && (met || other);
+        std::printf("  %-34s %6.1f MB resident %5.1f MB private %3d threads: %s\n", path.name, resident,
+                    static_cast<double>(p.private_kb) / 1024, p.threads, met ? "met" : "MISSED");
+    }
+    return all_met ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +250,8 @@ int main(int argc, char** argv) {
     if (what == "cpu") return cpu(amount > 0 ? amount : 10);
     if (what == "pacing") return pacing(amount > 0 ? amount : 10);
     if (what == "startup") return startup(amount > 0 ? static_cast<int>(amount) : 20);
-    std::fprintf(stderr, "usage: %s cpu|pacing [seconds] | startup [runs]\n", argv[0]);
+    if (what == "memory") return memory(argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt);
+    std::fprintf(stderr, "usage: %s cpu|pacing [seconds] | startup [runs] | memory [another kavort]\n",
+                 argv[0]);
     return 2;
 }

@@ -5,15 +5,19 @@
 
 namespace sdl_backend {
 
+bool render_driver_named() {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return named != nullptr && *named != '\0';
+}
+
 bool create_window_and_renderer(int scale) {
     g_window = create_window(scale);
     if (g_window == nullptr) return false;
-    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (forced != nullptr && *forced != '\0') {
+    if (render_driver_named()) {
         g_renderer = SDL_CreateRenderer(g_window, -1, 0);
         return g_renderer != nullptr;
     }
-    if (gpu_device_present()) {
+    if (gl_probe_hardware()) {
         g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
         if (g_renderer != nullptr && renderer_is_hardware(g_renderer)) return true;
         // Start again on a fresh window: the OpenGL attempt may have recreated it.

@@ -45,6 +45,7 @@ void destroy_all() {
 // Video is the only part of SDL in use: once it is gone, SDL_Quit also closes
 // what video brought up besides (the D-Bus connection, for one).
 void shut_down_sdl() {
+    gl_probe_hardware();  // the probe's answer, if still unread, is not needed
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
@@ -75,6 +76,7 @@ bool video_open() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     install_x_error_filter();
     choose_video_driver();
+    if (!render_driver_named()) gl_probe_start();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         report_failure(SDL_GetError());
         shut_down_sdl();

@@ -11,6 +11,8 @@
 #include "core/screen.h"
 
 union SDL_Event;
+struct SDL_SysWMmsg;
+struct SDL_Window;
 
 namespace sdl_backend {
 
@@ -40,6 +42,19 @@ void video_present_if_due();
 // When the next present falls due, or kNever when nothing waits to be shown.
 int64_t video_present_deadline();
 void video_redraw_needed();  // exposed, restored, resized
+// Work put off until the first picture is shown, done when the program is
+// about to wait.
+void video_idle();
+
+// Compose and dead keys on X11, set up once the first picture is shown
+// (sdl_compose.cpp). The first two go around the start of SDL's video; the
+// input method opens in compose_open. compose_text reads the character a
+// finished dead key or compose sequence gives: true with it in utf8.
+void compose_before_video();
+void compose_after_video();
+void compose_open(SDL_Window* window);
+bool compose_text(const SDL_SysWMmsg& message, char* utf8, int size);
+void compose_close();
 
 // Keeps a harmless X error of SDL's shutdown from ending the process (sdl_x11.cpp).
 void install_x_error_filter();

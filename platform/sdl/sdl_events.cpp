@@ -66,6 +66,13 @@ void handle_event(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             core::decode_text_input(g_decoder, g_keys, event.text.text);
             break;
+        case SDL_SYSWMEVENT: {
+            char text[sizeof event.text.text];
+            if (compose_text(*event.syswm.msg, text, sizeof text)) {
+                core::decode_text_input(g_decoder, g_keys, text);
+            }
+            break;
+        }
         case SDL_WINDOWEVENT:
             handle_window_event(event.window);
             break;

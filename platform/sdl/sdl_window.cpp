@@ -77,7 +77,10 @@ bool video_open() {
     install_x_error_filter();
     choose_video_driver();
     if (!render_driver_named()) gl_probe_start();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    compose_before_video();
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    compose_after_video();
+    if (!started) {
         report_failure(SDL_GetError());
         shut_down_sdl();
         return false;
@@ -103,6 +106,7 @@ bool video_open() {
 void video_close() {
     if (g_window == nullptr) return;
     SDL_StopTextInput();
+    compose_close();
     destroy_all();
     shut_down_sdl();
 }

@@ -4,10 +4,15 @@
 
 namespace e2e {
 
-Session::Session(const std::string& program, Child::Input input) {
+Session::Session(const std::string& program, Child::Input input,
+                 const std::function<bool(const std::string& display)>& prepare) {
     xvfb_ = std::make_unique<Xvfb>();
     if (!xvfb_->running()) {
         error_ = xvfb_->error();
+        return;
+    }
+    if (prepare && !prepare(xvfb_->display())) {
+        error_ = "setting up the X server on " + xvfb_->display() + " failed";
         return;
     }
     client_ = std::make_unique<XClient>(xvfb_->display());

@@ -25,7 +25,10 @@ inline constexpr milliseconds kPictureTimeout{30000};
 class Session {
 public:
     // Starts Xvfb and the program; check ok() and error() afterwards.
-    explicit Session(const std::string& program, Child::Input input = Child::Input::kDevNull);
+    // `prepare`, when given, runs between the two with the display's name
+    // (":N"), to set the server up; false from it is an error.
+    explicit Session(const std::string& program, Child::Input input = Child::Input::kDevNull,
+                     const std::function<bool(const std::string& display)>& prepare = {});
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }

@@ -48,12 +48,15 @@ void video_idle();
 
 // Compose and dead keys on X11, set up once the first picture is shown
 // (sdl_compose.cpp). The first two go around the start of SDL's video; the
-// input method opens in compose_open. compose_text reads the character a
-// finished dead key or compose sequence gives: true with it in utf8.
+// input method opens in compose_open. compose_text reads the text of a raw
+// key press into utf8: a finished dead key or compose sequence, to be taken
+// now, or a key's text SDL does not give, to be taken with the key press SDL
+// reports right after it (and dropped if the next event is anything else).
+enum class KeyText { kNone, kNow, kWithKeyPress };
 void compose_before_video();
 void compose_after_video();
 void compose_open(SDL_Window* window);
-bool compose_text(const SDL_SysWMmsg& message, char* utf8, int size);
+KeyText compose_text(const SDL_SysWMmsg& message, char* utf8, int size);
 void compose_close();
 
 // Keeps a harmless X error of SDL's shutdown from ending the process (sdl_x11.cpp).

@@ -10,9 +10,11 @@
 // SDL still passes every X event through XFilterEvent first, which is where
 // that context sees dead keys and compose sequences and swallows them; the
 // finished character comes back as a key press with key code 0, which SDL
-// turns into nothing. Those arrive here as raw X events (SDL's other raw
-// events are dropped before they reach its queue), and the character is read
-// from the context. Every other key's text still comes from SDL.
+// turns into nothing. Those arrive here as raw X events, and the character is
+// read from the context. So do the key presses whose text SDL cannot read
+// without a context of its own (anything beyond Latin-1); SDL's other raw
+// events are dropped before they reach its queue. Every other key's text
+// still comes from SDL.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -29,6 +31,7 @@ namespace sdl_backend {
 namespace {
 
 constexpr char kModifiers[] = "XMODIFIERS";
+constexpr int kKeyTextSize = 32;
 // No input method server has this name, so XOpenIM fails without reading anything.
 constexpr char kNoServer[] = "XMODIFIERS=@im=kavort-opens-it-later";
 
@@ -48,15 +51,38 @@ bool dbus_input_method_named() {
                                                           std::strstr(modifiers, "@im=fcitx") != nullptr));
 }
 
-bool is_composed_key(const SDL_SysWMmsg& message) {
-    if (message.subsystem != SDL_SYSWM_X11) return false;
-    const XEvent& event = message.msg.x11.event;
-    return event.type == KeyPress && event.xkey.keycode == 0;
+const XKeyEvent* key_press(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != KeyPress) return nullptr;
+    return &message.msg.x11.event.xkey;
 }
 
-// SDL's event filter: of the raw X events, only the finished characters are queued.
-int keep_composed_keys(void*, SDL_Event* event) {
-    return event->type != SDL_SYSWMEVENT || is_composed_key(*event->syswm.msg) ? 1 : 0;
+// The text the input context gives a key press, or 0 bytes.
+int context_text(const XKeyEvent& press, char* utf8, int size) {
+    XKeyEvent copy = press;
+    KeySym keysym = NoSymbol;
+    Status status = 0;
+    const int length = Xutf8LookupString(g_ic, &copy, utf8, size - 1, &keysym, &status);
+    if (length <= 0 || (status != XLookupChars && status != XLookupBoth)) return 0;
+    utf8[length] = '\0';
+    return length;
+}
+
+// Whether SDL finds no text for a key press where the input context does.
+// Without a context of its own SDL reads text with XLookupString, which knows
+// only Latin-1: a Greek or Cyrillic layout's letters give it nothing.
+bool only_context_has_text(const XKeyEvent& press) {
+    char text[kKeyTextSize];
+    XKeyEvent copy = press;
+    if (XLookupString(&copy, text, sizeof text, nullptr, nullptr) > 0) return false;
+    return context_text(press, text, sizeof text) > 0;
+}
+
+// SDL's event filter: of the raw X events, only key presses whose text SDL
+// does not give are queued (the finished characters among them).
+int keep_key_texts(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    const XKeyEvent* press = key_press(*event->syswm.msg);
+    return press != nullptr && (press->keycode == 0 || only_context_has_text(*press)) ? 1 : 0;
 }
 
 }  // namespace
@@ -104,19 +130,14 @@ void compose_open(SDL_Window* window) {
     XSetLocaleModifiers(modifiers.c_str());
     if (g_ic == nullptr) return;
     XSetICFocus(g_ic);
-    SDL_SetEventFilter(keep_composed_keys, nullptr);
+    SDL_SetEventFilter(keep_key_texts, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-bool compose_text(const SDL_SysWMmsg& message, char* utf8, int size) {
-    if (g_ic == nullptr || !is_composed_key(message)) return false;
-    XEvent event = message.msg.x11.event;
-    KeySym keysym = NoSymbol;
-    Status status = 0;
-    const int length = Xutf8LookupString(g_ic, &event.xkey, utf8, size - 1, &keysym, &status);
-    if (length <= 0 || (status != XLookupChars && status != XLookupBoth)) return false;
-    utf8[length] = '\0';
-    return true;
+KeyText compose_text(const SDL_SysWMmsg& message, char* utf8, int size) {
+    const XKeyEvent* press = key_press(message);
+    if (g_ic == nullptr || press == nullptr || context_text(*press, utf8, size) == 0) return KeyText::kNone;
+    return press->keycode == 0 ? KeyText::kNow : KeyText::kWithKeyPress;
 }
 
 void compose_close() {

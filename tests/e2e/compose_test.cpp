@@ -1,5 +1,6 @@
-// Dead keys and compose sequences on the title screen's typed line: the
-// character they make is echoed as its code page 437 glyph.
+// Dead keys, compose sequences and letters beyond Latin-1 on the title
+// screen's typed line: the character they make is echoed as its code page 437
+// glyph.
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -15,14 +16,14 @@ struct ComposeCase {
     const char* layout;  // setxkbmap arguments
     std::vector<unsigned long> keys;
     unsigned char expected;  // code page 437
-    const char* uncomposed;  // what the keys give when nothing composes them
+    const char* uncomposed;  // what the keys give when nothing composes them, or null: nothing
 };
 
 void PrintTo(const ComposeCase& c, std::ostream* out) { *out << c.name; }
 
 class Compose : public ::testing::TestWithParam<ComposeCase> {};
 
-TEST_P(Compose, EchoesTheComposedCharacter) {
+TEST_P(Compose, EchoesTheCharacter) {
     const ComposeCase c = GetParam();
     const auto set_layout = [&](const std::string& display) {
         const std::string command = std::string("setxkbmap -display ") + display + " " + c.layout;
@@ -41,11 +42,13 @@ TEST_P(Compose, EchoesTheComposedCharacter) {
     }();
     const Picture uncomposed = [&] {
         auto with = texts;
-        with.push_back(c.uncomposed);
+        if (c.uncomposed != nullptr) with.push_back(c.uncomposed);
         return render_texts(with);
     }();
-    const auto shown = s.wait_picture([&](const Picture& p) { return p == composed || p == uncomposed; });
-    ASSERT_TRUE(shown) << "neither the composed character nor the plain keys were echoed";
+    const auto shown = s.wait_picture(
+        [&](const Picture& p) { return p == composed || (c.uncomposed != nullptr && p == uncomposed); });
+    ASSERT_TRUE(shown) << "the character was not echoed"
+                       << (c.uncomposed != nullptr ? ", nor the plain keys" : "");
     EXPECT_TRUE(*shown == composed) << "the keys were echoed as \"" << c.uncomposed << "\", not composed";
 }
 
@@ -57,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "us -option compose:ralt",
                                   {XK_Multi_key, XK_o, XK_apostrophe},
                                   0xA2,
-                                  "o'"}),
+                                  "o'"},
+                      // No compose, but beyond Latin-1: only the input method reads it.
+                      ComposeCase{"GreekAlpha", "gr", {XK_Greek_alpha}, 0xE0, nullptr}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -7,7 +7,7 @@
 //   memory   resident and private memory and threads while animating, on each
 //            way of presenting this machine can take, and on the way a machine
 //            with a GPU device but only software OpenGL takes (kavort_gpu)
-// Usage: kavort_window_bench cpu|pacing [seconds] | startup [runs] | memory [another kavort]
+// Usage: kavort_window_bench cpu|pacing [seconds] | startup [runs [another kavort]] | memory [another kavort]
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -169,38 +169,57 @@ int pacing(double seconds) {
     return 0;
 }
 
-int startup(int runs) {
+// Exec to the title screen shown, in seconds, or nullopt.
+std::optional<double> time_to_title(XClient& x, const std::string& display, const std::string& program) {
+    Child child(program, display, Child::Input::kDevNull);
+    std::optional<Window> w;
+    bool shown = wait_until(
+        [&] {
+            if (!w) w = x.find_window_now(kWindowTitle);
+            if (!w) return false;
+            const auto p = x.grab(*w);
+            return p && *p == title_picture();
+        },
+        milliseconds(10000), milliseconds(1));
+    if (!shown) {
+        std::fprintf(stderr, "%s: no title screen within 10 s\n", program.c_str());
+        return std::nullopt;
+    }
+    const double t = seconds_since(child.launched_at());
+    x.close_window(*w);
+    child.wait_exit(milliseconds(5000));
+    return t;
+}
+
+void print_startup(const char* name, int runs, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("%s: exec to title screen shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", name,
+                runs, times[times.size() / 2] * 1000, times.front() * 1000, times.back() * 1000);
+}
+
+// Another program, when named, takes turns with kavort in the same X server.
+int startup(int runs, const std::optional<std::string>& other) {
     Xvfb xvfb;
     if (!xvfb.running()) {
         std::fprintf(stderr, "%s\n", xvfb.error().c_str());
         return 1;
     }
     XClient x(xvfb.display());
-    std::vector<double> times;
+    std::vector<double> times, other_times;
     for (int i = 0; i < runs; ++i) {
-        Child child(KAVORT_PROGRAM, xvfb.display(), Child::Input::kDevNull);
-        std::optional<Window> w;
-        bool shown = wait_until(
-            [&] {
-                if (!w) w = x.find_window_now(kWindowTitle);
-                if (!w) return false;
-                const auto p = x.grab(*w);
-                return p && *p == title_picture();
-            },
-            milliseconds(10000), milliseconds(1));
-        if (!shown) {
-            std::fprintf(stderr, "no title screen within 10 s\n");
-            return 1;
-        }
-        times.push_back(seconds_since(child.launched_at()));
-        x.close_window(*w);
-        child.wait_exit(milliseconds(5000));
+        const auto t = time_to_title(x, xvfb.display(), KAVORT_PROGRAM);
+        if (!t) return 1;
+        times.push_back(*t);
+        if (!other) continue;
+        const auto o = time_to_title(x, xvfb.display(), *other);
+        if (!o) return 1;
+        other_times.push_back(*o);
     }
+    print_startup("kavort", runs, times);
+    if (other) print_startup(other->c_str(), runs, other_times);
     std::sort(times.begin(), times.end());
-    std::printf(
-        "exec to title screen shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms "
-        "(target under 150 ms)\n",
-        runs, times[times.size() / 2] * 1000, times.front() * 1000, times.back() * 1000);
+    const double median = times[times.size() / 2];
+    std::printf("target: median under 25 ms: %s\n", median < 0.025 ? "met" : "MISSED");
     return 0;
 }
 
@@ -249,9 +268,12 @@ int main(int argc, char** argv) {
     const double amount = argc > 2 ? std::atof(argv[2]) : 0;
     if (what == "cpu") return cpu(amount > 0 ? amount : 10);
     if (what == "pacing") return pacing(amount > 0 ? amount : 10);
-    if (what == "startup") return startup(amount > 0 ? static_cast<int>(amount) : 20);
+    const std::optional<std::string> other = argc > 3 ? std::optional<std::string>(argv[3]) : std::nullopt;
+    if (what == "startup") return startup(amount > 0 ? static_cast<int>(amount) : 20, other);
     if (what == "memory") return memory(argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt);
-    std::fprintf(stderr, "usage: %s cpu|pacing [seconds] | startup [runs] | memory [another kavort]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s cpu|pacing [seconds] | startup [runs [another kavort]] | memory [another kavort]\n",
+        argv[0]);
     return 2;
 }

@@ -76,8 +76,9 @@ bool video_open() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     install_x_error_filter();
     choose_video_driver();
-    if (!render_driver_named()) gl_probe_start();
+    // Before the probe starts, so that its SDL opens no input method either.
     compose_before_video();
+    if (!render_driver_named()) gl_probe_start();
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     compose_after_video();
     if (!started) {

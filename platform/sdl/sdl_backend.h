@@ -67,7 +67,7 @@ void install_x_error_filter();
 void pump_events();
 void handle_event(const SDL_Event& event);
 // Blocks until an event arrives or elapsed_ns() reaches deadline_ns (or at
-// most a millisecond later), whichever is first, waking earlier when a present
+// most two milliseconds later), whichever is first, waking earlier when a present
 // falls due (sdl_event_wait.cpp).
 void wait_events_until(int64_t deadline_ns);
 

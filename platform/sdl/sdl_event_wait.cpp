@@ -19,10 +19,12 @@ void wait_events_until(int64_t deadline_ns) {
         return;
     }
     wake = std::min(wake, video_present_deadline());
-    // SDL waits in whole milliseconds: rounded up, the wait ends at most a
-    // millisecond after the deadline, never before it, in one wake-up. The
-    // clock steps every 55 ms, so that millisecond changes no reading.
-    const int64_t ms = (wake - now + kNsPerMs - 1) / kNsPerMs;
+    // SDL waits in whole milliseconds and counts them from its own tick, the
+    // whole milliseconds since it started: a wait rounded up, and one more for
+    // the part of a millisecond that tick has dropped, ends at most two
+    // milliseconds after the deadline, never before it, in one wake-up. The
+    // clock steps every 55 ms, so those milliseconds change no reading.
+    const int64_t ms = wake > now ? (wake - now + kNsPerMs - 1) / kNsPerMs + 1 : 0;
     SDL_Event event;
     if (ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) handle_event(event);
     pump_events();

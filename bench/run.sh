@@ -4,29 +4,34 @@
 #   bench/run.sh cpu       CPU while animating in Xvfb, beside the spinning copy
 #   bench/run.sh pacing    frames per second and the longest frame, in Xvfb
 #   bench/run.sh startup   exec to the first presented title screen, in Xvfb
+#   bench/run.sh memory    resident and private memory and threads on each way of presenting
 #   bench/run.sh displays  CPU of the program and the X server per kind of X display
 #   bench/run.sh remote    bytes to a TCP display without MIT-SHM; a 10 Mbit/s link
 #   bench/run.sh wayland   CPU of the program and the compositor on a headless sway
 #   bench/run.sh web-cpu   CPU of the page's renderer while animating, in headless Chromium
-#   bench/run.sh all
+#   bench/run.sh peers [runs] [seconds] [another kavort]
+#                          beside xscreensaver's qix at the same frame rate (installs it)
+#   bench/run.sh all       all but peers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
 scripts/install-deps.sh
+[ "$what" = peers ] && scripts/install-deps.sh bench/packages.txt
 cmake --preset default >/dev/null
-cmake --build --preset default --target kavort_frame_bench kavort_window_bench
+cmake --build --preset default --target kavort_frame_bench kavort_window_bench kavort_peer_bench
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 run() {
   case $1 in
     frame) build/bench/kavort_frame_bench --benchmark_min_time=1 ;;
-    cpu | pacing | startup | displays | remote | wayland) build/bench/kavort_window_bench "$1" ;;
+    cpu | pacing | startup | memory | displays | remote | wayland) build/bench/kavort_window_bench "$1" ;;
     web-cpu) cmake --preset web >/dev/null && cmake --build --preset web && python3 bench/web_cpu.py build-web/kavort.html ;;
+    peers) shift; build/bench/kavort_peer_bench "$@" ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }
 if [ "$what" = all ]; then
-  for b in frame cpu pacing startup displays remote wayland web-cpu; do echo "== $b"; run "$b"; done
+  for b in frame cpu pacing startup memory displays remote wayland web-cpu; do echo "== $b"; run "$b"; done
 else
-  run "$what"
+  run "$@"
 fi

@@ -1,9 +1,12 @@
 // Measures the real program in an Xvfb of its own:
-//   cpu      CPU time over wall time while animating, the program beside its
-//            spinning copy (key_pending never blocks)
+//   cpu      CPU time over wall time and wake-ups while animating, the program
+//            beside its spinning copy (key_pending never blocks)
 //   pacing   frames per second against the clock's rate (core/clock.h) and the
 //            longest frame, from the frame-timing copy of the program
 //   startup  exec to the first presented title screen
+//   memory   resident and private memory and threads while animating, on each
+//            way of presenting this machine can take, and on the way a machine
+//            with a GPU device but only software OpenGL takes (kavort_gpu)
 //   displays CPU of the program and of the X server on each kind of X
 //            display: depths 24, 16 and 30 at 1x and on a 1920 x 1080
 //            screen, 3x, fullscreen between whole multiples, both present paths
@@ -14,7 +17,8 @@
 //            a 1024 x 768 output the window fills
 // KAVORT_BENCH_PROGRAM measures another build in displays and remote (the
 // 10 Mbit/s figures always come from this build's frame-timing copy).
-// Usage: kavort_window_bench cpu|pacing|startup|displays|remote|wayland [seconds]
+// Usage: kavort_window_bench cpu|pacing|displays|remote|wayland [seconds]
+//        kavort_window_bench startup [runs [another kavort]] | memory [another kavort]
 //        kavort_window_bench displays seconds text   (the cases whose name holds text)
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -26,10 +30,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
+#include "proc_stats.h"
 #include "session.h"
 #include "wayland_session.h"
 #include "x_relay.h"
@@ -43,6 +49,7 @@ constexpr double kStepSeconds = core::kTickSeconds;
 struct Load {
     double program;  // share of one core
     double server;
+    double wakeups;  // per second: the program's voluntary context switches
 };
 
 bool animate(Session& s, const char* name) {
@@ -88,13 +95,16 @@ std::vector<long long> read_log(const std::string& path) {
 std::optional<Load> measure_cpu(const std::string& program, double seconds, bool end) {
     Session s(program);
     if (!animate(s, program.c_str())) return std::nullopt;
-    const double program0 = s.child().cpu_seconds();
+    const auto program0 = bench::sample_process(s.child().pid());
     const double server0 = process_cpu_seconds(s.xvfb_pid());
     const auto start = Clock::now();
     sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
     const double wall = seconds_since(start);
-    Load load{(s.child().cpu_seconds() - program0) / wall,
-              (process_cpu_seconds(s.xvfb_pid()) - server0) / wall};
+    const auto program1 = bench::sample_process(s.child().pid());
+    if (!program0.ok || !program1.ok) return std::nullopt;
+    Load load{(program1.cpu_seconds - program0.cpu_seconds) / wall,
+              (process_cpu_seconds(s.xvfb_pid()) - server0) / wall,
+              static_cast<double>(program1.voluntary_switches - program0.voluntary_switches) / wall};
     if (!s.child().running()) return std::nullopt;
     if (end && !end_with_escape(s, program.c_str())) return std::nullopt;
     return load;
@@ -130,6 +140,9 @@ int cpu(double seconds) {
                 spinning->program * 100, spinning->server * 100, spins[0]);
     std::printf("  spinning / kavort: %.0f x; target for kavort: under 3%%: %s\n",
                 spinning->program / blocking->program, blocking->program < 0.03 ? "met" : "MISSED");
+    const double per_frame = blocking->wakeups / kFramesPerSecond;
+    std::printf("  kavort wakes %.1f times a second: %.2f per frame (target at most 2): %s\n",
+                blocking->wakeups, per_frame, per_frame <= 2 ? "met" : "MISSED");
     return 0;
 }
 
@@ -172,39 +185,96 @@ int pacing(double seconds) {
     return 0;
 }
 
-int startup(int runs) {
+// Exec to the title screen shown, in seconds, or nullopt.
+std::optional<double> time_to_title(XClient& x, const std::string& display, const std::string& program) {
+    Child child(program, display, Child::Input::kDevNull);
+    std::optional<Window> w;
+    bool shown = wait_until(
+        [&] {
+            if (!w) w = x.find_window_now(kWindowTitle);
+            if (!w) return false;
+            const auto p = x.grab(*w);
+            return p && *p == title_picture();
+        },
+        milliseconds(10000), milliseconds(1));
+    if (!shown) {
+        std::fprintf(stderr, "%s: no title screen within 10 s\n", program.c_str());
+        return std::nullopt;
+    }
+    const double t = seconds_since(child.launched_at());
+    x.close_window(*w);
+    child.wait_exit(milliseconds(5000));
+    return t;
+}
+
+void print_startup(const char* name, int runs, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("%s: exec to title screen shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", name,
+                runs, times[times.size() / 2] * 1000, times.front() * 1000, times.back() * 1000);
+}
+
+// Another program, when named, takes turns with kavort in the same X server.
+int startup(int runs, const std::optional<std::string>& other) {
     Xvfb xvfb;
     if (!xvfb.running()) {
         std::fprintf(stderr, "%s\n", xvfb.error().c_str());
         return 1;
     }
     XClient x(xvfb.display());
-    std::vector<double> times;
+    std::vector<double> times, other_times;
     for (int i = 0; i < runs; ++i) {
-        Child child(KAVORT_PROGRAM, xvfb.display(), Child::Input::kDevNull);
-        std::optional<Window> w;
-        bool shown = wait_until(
-            [&] {
-                if (!w) w = x.find_window_now(kWindowTitle);
-                if (!w) return false;
-                const auto p = x.grab(*w);
-                return p && *p == title_picture();
-            },
-            milliseconds(10000), milliseconds(1));
-        if (!shown) {
-            std::fprintf(stderr, "no title screen within 10 s\n");
+        const auto t = time_to_title(x, xvfb.display(), KAVORT_PROGRAM);
+        if (!t) return 1;
+        times.push_back(*t);
+        if (!other) continue;
+        const auto o = time_to_title(x, xvfb.display(), *other);
+        if (!o) return 1;
+        other_times.push_back(*o);
+    }
+    print_startup("kavort", runs, times);
+    if (other) print_startup(other->c_str(), runs, other_times);
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("target: median under 25 ms: %s\n", median < 0.025 ? "met" : "MISSED");
+    return 0;
+}
+
+struct PresentPath {
+    const char* name;
+    std::string program;
+    const char* render_driver;  // SDL_RENDER_DRIVER, or null
+    bool shrink;                // the window made smaller than 640 x 480
+};
+
+int memory(const std::optional<std::string>& other) {
+    std::vector<PresentPath> paths = {
+        {"window surface", KAVORT_PROGRAM, nullptr, false},
+        {"window surface, window 320 x 240", KAVORT_PROGRAM, nullptr, true},
+        {"GPU device, software OpenGL only", KAVORT_GPU_PROGRAM, nullptr, false},
+        {"SDL_RENDER_DRIVER=software", KAVORT_PROGRAM, "software", false},
+    };
+    if (other) paths.push_back({"the program named", *other, nullptr, false});
+    std::printf("after 3 s of animation in Xvfb (target: under 15 MB resident, at most 2 threads):\n");
+    bool all_met = true;
+    for (const auto& path : paths) {
+        if (path.render_driver != nullptr) setenv("SDL_RENDER_DRIVER", path.render_driver, 1);
+        Session s(path.program);
+        unsetenv("SDL_RENDER_DRIVER");
+        if (!animate(s, path.name)) return 1;
+        if (path.shrink) s.x().resize(s.window(), 320, 240);
+        sleep_for(milliseconds(2000));
+        const auto p = bench::sample_process(s.child().pid());
+        if (!p.ok || !s.child().running()) {
+            std::fprintf(stderr, "%s: the program ended\n", path.name);
             return 1;
         }
-        times.push_back(seconds_since(child.launched_at()));
-        x.close_window(*w);
-        child.wait_exit(milliseconds(5000));
+        const double resident = static_cast<double>(p.resident_kb) / 1024;
+        const bool met = resident < 15 && p.threads <= 2;
+        all_met = all_met && (met || other);
+        std::printf("  %-34s %6.1f MB resident %5.1f MB private %3d threads: %s\n", path.name, resident,
+                    static_cast<double>(p.private_kb) / 1024, p.threads, met ? "met" : "MISSED");
     }
-    std::sort(times.begin(), times.end());
-    std::printf(
-        "exec to title screen shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms "
-        "(target under 150 ms)\n",
-        runs, times[times.size() / 2] * 1000, times.front() * 1000, times.back() * 1000);
-    return 0;
+    return all_met ? 0 : 1;
 }
 
 // The program the display and remote figures measure: KAVORT_BENCH_PROGRAM
@@ -243,11 +313,13 @@ std::optional<Load> measure_display(const DisplayCase& c, double seconds) {
     sleep_for(milliseconds(1500));
     const double program0 = s.child().cpu_seconds();
     const double server0 = process_cpu_seconds(s.xvfb_pid());
+    const long long switches0 = bench::sample_process(s.child().pid()).voluntary_switches;
     const auto start = Clock::now();
     sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
     const double wall = seconds_since(start);
-    const Load load{(s.child().cpu_seconds() - program0) / wall,
-                    (process_cpu_seconds(s.xvfb_pid()) - server0) / wall};
+    const Load load{
+        (s.child().cpu_seconds() - program0) / wall, (process_cpu_seconds(s.xvfb_pid()) - server0) / wall,
+        static_cast<double>(bench::sample_process(s.child().pid()).voluntary_switches - switches0) / wall};
     if (!s.child().running()) return std::nullopt;
     return load;
 }
@@ -317,11 +389,13 @@ std::optional<Load> measure_wayland(const WaylandCase& c, double seconds) {
     sleep_for(milliseconds(1500));
     const double program0 = child.cpu_seconds();
     const double server0 = process_cpu_seconds(sway.pid());
+    const long long switches0 = bench::sample_process(child.pid()).voluntary_switches;
     const auto start = Clock::now();
     sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
     const double wall = seconds_since(start);
-    const Load load{(child.cpu_seconds() - program0) / wall,
-                    (process_cpu_seconds(sway.pid()) - server0) / wall};
+    const Load load{
+        (child.cpu_seconds() - program0) / wall, (process_cpu_seconds(sway.pid()) - server0) / wall,
+        static_cast<double>(bench::sample_process(child.pid()).voluntary_switches - switches0) / wall};
     if (!child.running()) return std::nullopt;
     std::printf("    resident %ld kB\n", child.resident_kb());
     return load;
@@ -424,11 +498,15 @@ int main(int argc, char** argv) {
     const double amount = argc > 2 ? std::atof(argv[2]) : 0;
     if (what == "cpu") return cpu(amount > 0 ? amount : 10);
     if (what == "pacing") return pacing(amount > 0 ? amount : 10);
-    if (what == "startup") return startup(amount > 0 ? static_cast<int>(amount) : 20);
+    const std::optional<std::string> other = argc > 3 ? std::optional<std::string>(argv[3]) : std::nullopt;
+    if (what == "startup") return startup(amount > 0 ? static_cast<int>(amount) : 20, other);
+    if (what == "memory") return memory(argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt);
     if (what == "displays") return displays(amount > 0 ? amount : 10, argc > 3 ? argv[3] : "");
     if (what == "remote") return remote(amount > 0 ? amount : 10);
     if (what == "wayland") return wayland(amount > 0 ? amount : 10);
-    std::fprintf(stderr, "usage: %s cpu|pacing|displays|remote|wayland [seconds] | startup [runs]\n",
+    std::fprintf(stderr,
+                 "usage: %s cpu|pacing|displays|remote|wayland [seconds] | startup [runs [another kavort]] | "
+                 "memory [another kavort]\n",
                  argv[0]);
     return 2;
 }

@@ -13,6 +13,7 @@
 #include "core/screen.h"
 
 union SDL_Event;
+struct SDL_SysWMmsg;
 struct SDL_Window;
 
 namespace sdl_backend {
@@ -43,6 +44,25 @@ void video_present_if_due();
 // When the next present falls due, or kNever when nothing waits to be shown.
 int64_t video_present_deadline();
 void video_redraw_needed();  // exposed, restored, resized
+// Work put off until the first picture is shown, done when the program is
+// about to wait.
+void video_idle();
+
+// Compose and dead keys on X11, set up once the first picture is shown
+// (sdl_compose.cpp). The first two go around the start of SDL's video; the
+// input method opens in compose_open. compose_text reads the text of a raw
+// key press into utf8: a finished dead key or compose sequence, to be taken
+// now, or a key's text SDL does not give, to be taken with the key press SDL
+// reports right after it (and dropped if the next event is anything else).
+enum class KeyText { kNone, kNow, kWithKeyPress };
+void compose_before_video();
+void compose_after_video();
+void compose_open(SDL_Window* window);
+KeyText compose_text(const SDL_SysWMmsg& message, char* utf8, int size);
+// Whether the X events' filter (sdl_x11.cpp) queues this raw event: a key
+// press whose text SDL does not give (a finished character among them).
+bool compose_keeps(const SDL_SysWMmsg& message);
+void compose_close();
 
 // X11 (sdl_x11.cpp); each does nothing, or answers no, on other drivers.
 // Before SDL starts: keeps harmless X errors from ending the process, and
@@ -85,8 +105,9 @@ void set_window_icon(SDL_Window* window);
 // if due; a closed window ends the process with status 0.
 void pump_events();
 void handle_event(const SDL_Event& event);
-// Blocks until an event arrives or elapsed_ns() reaches deadline_ns, whichever
-// is first, waking earlier when a present falls due (sdl_event_wait.cpp).
+// Blocks until an event arrives or elapsed_ns() reaches deadline_ns (or at
+// most two milliseconds later), whichever is first, waking earlier when a present
+// falls due (sdl_event_wait.cpp).
 void wait_events_until(int64_t deadline_ns);
 
 }  // namespace sdl_backend

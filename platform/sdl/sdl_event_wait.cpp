@@ -11,6 +11,7 @@
 namespace sdl_backend {
 
 void wait_events_until(int64_t deadline_ns) {
+    video_idle();
     const int64_t now = elapsed_ns();
     int64_t wake = std::min(deadline_ns, now + kLongestWaitNs);
     if (!video_active()) {
@@ -18,15 +19,14 @@ void wait_events_until(int64_t deadline_ns) {
         return;
     }
     wake = std::min(wake, video_present_deadline());
-    // SDL waits in whole milliseconds; sleep the rest so that the wait ends
-    // neither before nor after the deadline.
-    const int64_t whole_ms = (wake - now) / kNsPerMs;
+    // SDL waits in whole milliseconds and counts them from its own tick, the
+    // whole milliseconds since it started: a wait rounded up, and one more for
+    // the part of a millisecond that tick has dropped, ends at most two
+    // milliseconds after the deadline, never before it, in one wake-up. The
+    // clock steps every 55 ms, so those milliseconds change no reading.
+    const int64_t ms = wake > now ? (wake - now + kNsPerMs - 1) / kNsPerMs + 1 : 0;
     SDL_Event event;
-    if (whole_ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms)) != 0) {
-        handle_event(event);
-    } else {
-        sleep_until(wake);
-    }
+    if (ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) handle_event(event);
     pump_events();
 }
 

@@ -14,6 +14,9 @@ core::KeyQueue g_keys{};
 namespace {
 
 core::KeyDecoder g_decoder{};
+// A key's text from the input context, for the key press event that follows.
+char g_key_text[sizeof SDL_TextInputEvent::text];
+bool g_key_text_waiting = false;
 
 unsigned key_modifiers(Uint16 mod) {
     unsigned modifiers = 0;
@@ -51,6 +54,8 @@ void handle_window_event(const SDL_WindowEvent& event) {
 }  // namespace
 
 void handle_event(const SDL_Event& event) {
+    const bool key_text_waiting = g_key_text_waiting;
+    g_key_text_waiting = false;
     switch (event.type) {
         case SDL_QUIT:
             exit_program(0);
@@ -65,10 +70,23 @@ void handle_event(const SDL_Event& event) {
             } else {
                 core::decode_key_press(g_decoder, g_keys, event.key.keysym.scancode,
                                        key_modifiers(event.key.keysym.mod));
+                if (key_text_waiting) core::decode_text_input(g_decoder, g_keys, g_key_text);
             }
             break;
         case SDL_TEXTINPUT:
             core::decode_text_input(g_decoder, g_keys, event.text.text);
+            break;
+        case SDL_SYSWMEVENT:
+            switch (compose_text(*event.syswm.msg, g_key_text, sizeof g_key_text)) {
+                case KeyText::kNow:
+                    core::decode_text_input(g_decoder, g_keys, g_key_text);
+                    break;
+                case KeyText::kWithKeyPress:
+                    g_key_text_waiting = true;
+                    break;
+                case KeyText::kNone:
+                    break;
+            }
             break;
         case SDL_WINDOWEVENT:
             handle_window_event(event.window);

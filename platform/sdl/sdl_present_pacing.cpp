@@ -13,6 +13,7 @@ uint32_t g_shown_changes = 0;  // g_screen.changes at the last present
 bool g_redraw = false;         // the window lost its contents
 int64_t g_refresh_ns = kNsPerSecond / kDefaultRefreshHz;
 int64_t g_last_present_ns = 0;
+bool g_presented = false;  // the window has shown a picture
 
 void update_refresh() {
     SDL_DisplayMode mode;
@@ -39,6 +40,7 @@ void present(int64_t now_ns) {
     g_shown_changes = g_screen.changes;
     g_redraw = false;
     g_last_present_ns = now_ns;
+    g_presented = true;
 }
 
 }  // namespace
@@ -50,6 +52,7 @@ void pacing_window_changed() {
 
 void pacing_present_due_now() {
     g_redraw = true;
+    g_presented = false;
     g_last_present_ns = elapsed_ns() - g_refresh_ns;
 }
 
@@ -65,5 +68,9 @@ int64_t video_present_deadline() {
 }
 
 void video_redraw_needed() { g_redraw = true; }
+
+void video_idle() {
+    if (g_window != nullptr && g_presented) compose_open(g_window);
+}
 
 }  // namespace sdl_backend

@@ -8,17 +8,21 @@
 
 namespace sdl_backend {
 
+bool render_driver_named() {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return named != nullptr && *named != '\0';
+}
+
 bool create_window_and_renderer(int display) {
     g_window = create_window(display);
     if (g_window == nullptr) return false;
-    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (forced != nullptr && *forced != '\0') {
+    if (render_driver_named()) {
         g_renderer = SDL_CreateRenderer(g_window, -1, 0);
         // On a visual of too few bits the refusal names the visual, not the renderer.
         if (g_renderer == nullptr) x11_visual_usable(g_window);
         return g_renderer != nullptr;
     }
-    if (gpu_device_present()) {
+    if (gl_probe_hardware()) {
         g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
         if (g_renderer != nullptr && renderer_is_hardware(g_renderer)) return true;
         // Start again on a fresh window: the OpenGL attempt may have recreated it.

@@ -23,9 +23,16 @@ void choose_video_driver();
 // False when SDL fell back to a driver that shows nothing.
 bool real_display_driver();
 
-// Whether hardware rendering is there to be had (sdl_gpu_probe.cpp).
-bool gpu_device_present();
+// Whether hardware rendering is there to be had (sdl_gpu_probe.cpp): whether
+// OpenGL runs on hardware, asked of a child process. Start it before SDL's
+// video, when no renderer is named; the answer is false without a GPU device,
+// and once read, until the probe is started again.
+void gl_probe_start();
+bool gl_probe_hardware();
+// True for an accelerated renderer that is not OpenGL on a software rasterizer.
 bool renderer_is_hardware(SDL_Renderer* renderer);
+// SDL_RENDER_DRIVER (or its hint), when set, is taken as it is (sdl_renderer_choice.cpp).
+bool render_driver_named();
 
 // The window and how it presents (sdl_renderer_choice.cpp): a hardware
 // renderer when there is one, otherwise no renderer. Sets g_window and g_renderer.

@@ -69,6 +69,7 @@ void destroy_all() {
 // Video is the only part of SDL in use: once it is gone, SDL_Quit also closes
 // what video brought up besides (the D-Bus connection, for one).
 void shut_down_sdl() {
+    gl_probe_hardware();  // the probe's answer, if still unread, is not needed
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
@@ -101,7 +102,12 @@ bool video_open() {
     install_x_error_filter();
     x11_prefer_named_screen();
     choose_video_driver();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Before the probe starts, so that its SDL opens no input method either.
+    compose_before_video();
+    if (!render_driver_named()) gl_probe_start();
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    compose_after_video();
+    if (!started) {
         report_init_failure();
         shut_down_sdl();
         return false;
@@ -129,6 +135,7 @@ bool video_open() {
 void video_close() {
     if (g_window == nullptr) return;
     SDL_StopTextInput();
+    compose_close();
     destroy_all();
     shut_down_sdl();
 }

@@ -78,15 +78,18 @@ int lost_display(Display* display) {
 }
 
 // SDL hands over every X event as a window-manager event while these are
-// enabled; only the window's destruction matters, and none is queued.
+// enabled. This is the one filter of them: the window's destruction ends the
+// program, the key presses whose text only the input method has are queued
+// (sdl_compose.cpp), and the rest are dropped.
 int watch_events(void*, SDL_Event* event) {
     if (event->type != SDL_SYSWMEVENT) return 1;
     const SDL_SysWMmsg* msg = event->syswm.msg;
-    if (msg != nullptr && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
-        msg->msg.x11.event.xdestroywindow.window == g_window) {
+    if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return 0;
+    if (msg->msg.x11.event.type == DestroyNotify && msg->msg.x11.event.xdestroywindow.window == g_window) {
         window_gone();
+        return 0;
     }
-    return 0;
+    return sdl_backend::compose_keeps(*msg) ? 1 : 0;
 }
 
 // The screen number DISPLAY names (":0.1" is 1), 0 when it names none.

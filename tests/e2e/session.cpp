@@ -9,7 +9,7 @@
 namespace e2e {
 
 Session::Session(const std::string& program, Child::Input input)
-    : Session(program, SessionSetup{XvfbSetup{}, 0, input, nullptr}) {}
+    : Session(program, SessionSetup{XvfbSetup{}, 0, input, nullptr, nullptr}) {}
 
 Session::Session(const std::string& program, const SessionSetup& setup) {
     xvfb_ = std::make_unique<Xvfb>(setup.xvfb);
@@ -18,6 +18,10 @@ Session::Session(const std::string& program, const SessionSetup& setup) {
         return;
     }
     display_ = xvfb_->display();
+    if (setup.prepare && !setup.prepare(xvfb_->display())) {
+        error_ = "setting up the X server on " + xvfb_->display() + " failed";
+        return;
+    }
     if (setup.screen != 0) display_ += "." + std::to_string(setup.screen);
     client_ = std::make_unique<XClient>(display_);
     if (!client_->connected()) {

@@ -30,6 +30,9 @@ struct SessionSetup {
     // When set: the program's DISPLAY, given the server's (":N"), e.g. a
     // relay's TCP display in front of it. The test's own client stays direct.
     std::function<std::string(const std::string&)> program_display;
+    // When set: runs before the program starts, given the server's display
+    // (":N"), to set the server up; false from it is an error.
+    std::function<bool(const std::string&)> prepare;
 };
 
 class Session {

@@ -263,8 +263,9 @@ Child::Child(const std::string& path, const std::string& display, const Streams&
         env.push_back(extra);
     }
     std::vector<char*> envp = c_strings(env);
-    std::string program = path;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> words{path};
+    words.insert(words.end(), streams.args.begin(), streams.args.end());
+    std::vector<char*> argv = c_strings(words);
 
     const pid_t parent = getpid();
     launched_at_ = Clock::now();
@@ -278,7 +279,7 @@ Child::Child(const std::string& path, const std::string& display, const Streams&
         }
         move_to(child_out, STDOUT_FILENO);
         move_to(err_fd_, STDERR_FILENO);
-        execve(program.c_str(), argv, envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     if (child_in >= 0) close(child_in);

@@ -94,6 +94,8 @@ public:
         Output output = Output::kFile;
         // NAME=value entries added to the child's environment (a Wayland display, for one).
         std::vector<std::string> environment;
+        // Command-line arguments after the program's name.
+        std::vector<std::string> args;
     };
     // `display` empty: the child gets no DISPLAY at all.
     Child(const std::string& path, const std::string& display, const Streams& streams);

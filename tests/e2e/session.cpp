@@ -22,7 +22,11 @@ Session::Session(const std::string& program, const SessionSetup& setup) {
         error_ = "setting up the X server on " + xvfb_->display() + " failed";
         return;
     }
-    if (setup.screen != 0) display_ += "." + std::to_string(setup.screen);
+    if (setup.screen != 0) {
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) on "." + to_string at -O3.
+        display_ += '.';
+        display_ += std::to_string(setup.screen);
+    }
     client_ = std::make_unique<XClient>(display_);
     if (!client_->connected()) {
         error_ = "cannot connect to Xvfb on " + display_;

@@ -38,14 +38,26 @@ class Symmetry : public ::testing::TestWithParam<SymmetryCase> {};
 
 void expect_mirrored(const Picture& p, Axis axis, bool mirrored, const char* name) {
     const double match = mirror_match(p, axis);
-    std::printf("%s: %.4f of %d lit pixels mirrored\n", name, match, lit_count(p));
+    const double near = mirror_match(p, axis, 1);
+    std::printf("%s: %.4f of %d lit pixels mirrored, %.4f within a pixel\n", name, match, lit_count(p), near);
     if (mirrored) {
-        // Only the few pixels where a mirrored erase cut the line drawn just
-        // before it may differ.
-        EXPECT_GT(match, 0.99) << name << " should be mirrored; " << lit_count(p) << " lit";
+        // A line and its mirror image may round half-way points apart, and a
+        // mirrored erase may cut the line drawn just before it: a few pixels
+        // match only a neighbour of their mirror image, or none.
+        EXPECT_GT(near, 0.99) << name << " should be mirrored; " << lit_count(p) << " lit";
     } else {
         EXPECT_LT(match, 0.5) << name << " should not be mirrored";
     }
+}
+
+// The picture held by the f pause, which Enter ends. A picture grabbed while
+// the animation runs may be one the program is still presenting: a present
+// sends the changed rectangles one by one, and the X server may answer a grab
+// between two of them, so the picture may be half of one frame and half of the
+// next.
+std::optional<Picture> paused_picture(Session& s) {
+    s.x().type("f");
+    return s.wait_still(milliseconds(300));
 }
 
 TEST_P(Symmetry, MirrorsTheRibbonOnceRefilledAndNoLongerWhenToggledOff) {
@@ -58,21 +70,26 @@ TEST_P(Symmetry, MirrorsTheRibbonOnceRefilledAndNoLongerWhenToggledOff) {
     expect_mirrored(*plain, Axis::kTopBottom, false, "top-bottom before the key");
 
     s.x().type(c.keys);
-    // The default ribbon of 50 lines has grown back: 50 frames after the key
-    // was read, a frame or two after it was typed.
-    ASSERT_TRUE(s.wait_changes(52));
+    // The default ribbon of 50 lines grows back mirrored in the 50 frames after
+    // the key was read, a frame or two after it was typed; meanwhile the lines
+    // drawn before it are erased unmirrored, cutting holes in the new mirrored
+    // lines that those lines keep until they are erased in turn. 100 frames
+    // after the key the picture is mirrored through and through.
+    ASSERT_TRUE(s.wait_changes(102));
     for (int i = 0; i < 4; ++i) {
-        const auto p = s.grab();
+        const auto p = paused_picture(s);
         ASSERT_TRUE(p);
         ASSERT_GE(lit_count(*p), 1000);
         expect_mirrored(*p, Axis::kLeftRight, c.left_right, "left-right");
         expect_mirrored(*p, Axis::kTopBottom, c.top_bottom, "top-bottom");
+        s.x().tap(XK_Return);
         sleep_for(milliseconds(150));
     }
 
     s.x().type(c.keys);
     ASSERT_TRUE(s.wait_changes(12));  // ten frames since the key was read
-    const auto off = s.wait_picture([](const Picture& p) { return lit_count(p) >= 1000; });
+    ASSERT_TRUE(s.wait_picture([](const Picture& p) { return lit_count(p) >= 1000; }));
+    const auto off = paused_picture(s);
     ASSERT_TRUE(off);
     expect_mirrored(*off, Axis::kLeftRight, false, "left-right toggled off");
     expect_mirrored(*off, Axis::kTopBottom, false, "top-bottom toggled off");
@@ -168,77 +185,94 @@ std::vector<Ends> follow_frames(Session& s, Clock::time_point deadline,
     return frames;
 }
 
-// Whether both end points moved `step` pixels (give or take one) along x and
-// along y from one frame to the next; nullopt when either picture came more
-// than one frame after the one before it. Judged on the pictures, not on the
-// time between grabs, which a loaded machine stretches.
+// Whether both end points moved `step` pixels a frame (give or take one) along
+// x and along y between two pictures whose newest lines are known, k frames
+// apart for some k of 1 to 8, read from the distances themselves (the frames
+// in between may have gone by unseen; the speeds before frame 100 give no k);
+// nullopt when either newest line is not known. Judged on the pictures, not on the time between grabs, which
+// a loaded machine stretches.
 std::optional<bool> moving_by(const Ends& p, const Ends& q, int step) {
     if (!p.one_frame || !q.one_frame) return std::nullopt;
-    auto moved_by = [step](Point from, Point to) {
-        auto ok = [step](int d) { return std::abs(std::abs(d) - step) <= 1; };
+    auto moved_by = [step](Point from, Point to, int k) {
+        auto ok = [step, k](int d) { return std::abs(std::abs(d) - k * step) <= k; };
         return ok(to.x - from.x) && ok(to.y - from.y);
     };
-    return (moved_by(p.a, q.a) && moved_by(p.b, q.b)) || (moved_by(p.a, q.b) && moved_by(p.b, q.a));
+    for (int k = 1; k <= 8; ++k) {
+        if ((moved_by(p.a, q.a, k) && moved_by(p.b, q.b, k)) ||
+            (moved_by(p.a, q.b, k) && moved_by(p.b, q.a, k))) {
+            return true;
+        }
+    }
+    return false;
 }
 
-// How many consecutive frames were seen, among the last `last_pairs` (0: all),
-// and the share of them in which both end points moved by `step`.
+// How many pairs of pictures with known newest lines, one after the other,
+// were seen, and the share of them in which both end points moved by `step`.
 struct Share {
     int pairs = 0;
     double moving = 0;
 };
-Share share_moving_by(const std::vector<Ends>& frames, int step, int last_pairs = 0) {
+Share share_moving_by(const std::vector<Ends>& frames, int step) {
     Share share;
     int moving = 0;
-    for (size_t i = frames.size(); i > 1 && (last_pairs == 0 || share.pairs < last_pairs); --i) {
-        const auto moved = moving_by(frames[i - 2], frames[i - 1], step);
-        if (!moved) continue;
-        ++share.pairs;
-        moving += *moved;
+    const Ends* last = nullptr;
+    for (const Ends& f : frames) {
+        if (!f.one_frame) continue;
+        if (last != nullptr) {
+            ++share.pairs;
+            moving += *moving_by(*last, f, step) ? 1 : 0;
+        }
+        last = &f;
     }
     if (share.pairs > 0) share.moving = static_cast<double>(moving) / share.pairs;
     return share;
 }
 
+// Enough pairs to judge a lap by; a machine too loaded to show that many is
+// tried again with a fresh program.
+constexpr int kPairsToJudge = 6;
+constexpr int kSpeedTries = 3;
+
 TEST(Keys, ISetsTheSpeedsAtTheNextChangeAndTwiceResetsThemToSeven) {
-    START_PROGRAM(s);
-    ASSERT_TRUE(s.wait_title());
     // 63 -> 127 -> 7: the next change of speeds, when frame 100 begins, sets
     // every increment to 7, so both end points then move 7 pixels along each
-    // axis. Typed right after the Enter, the two keys are read in the first
+    // axis a frame. The changes after it keep each increment within one of 7
+    // until frame 300 at the soonest (+7 stays 7, -7 may become -6 at each
+    // change). Typed right after the Enter, the two keys are read in the first
     // frame. A frame lasts at least one step of the clock, so frame 100 begins
-    // 5.4 s after the Enter at the soonest, however the machine runs; until
-    // then the speeds of the first change (2, -4, 7 and -3 from the fixed
-    // random sequence) move no end point by 7 along both axes.
-    s.x().tap(XK_Return);
-    const auto entered = Clock::now();
-    s.x().type("ii");
-    ASSERT_TRUE(s.wait_picture([](const Picture& p) { return title_gone(p) && animated(p); }));
-    const auto first_lap =
-        follow_frames(s, entered + milliseconds(5300), [](const std::vector<Ends>&) { return false; });
-    const Share before = share_moving_by(first_lap, 7);
+    // 5.49 s after the Enter at the soonest and frame 300 16.48 s after it,
+    // however the machine runs; until frame 100 the speeds of the first change
+    // (2, -4, 7 and -3 from the fixed random sequence) move no end point by a
+    // multiple of 7 along both axes.
+    Share before, after;
+    for (int attempt = 1; attempt <= kSpeedTries; ++attempt) {
+        START_PROGRAM(s);
+        ASSERT_TRUE(s.wait_title());
+        s.x().tap(XK_Return);
+        const auto entered = Clock::now();
+        s.x().type("ii");
+        ASSERT_TRUE(s.wait_picture([](const Picture& p) { return title_gone(p) && animated(p); }));
+        before = share_moving_by(
+            follow_frames(s, entered + milliseconds(5400), [](const std::vector<Ends>&) { return false; }),
+            7);
+        sleep_for(std::chrono::duration_cast<milliseconds>(entered + milliseconds(5500) - Clock::now()));
+        after = share_moving_by(
+            follow_frames(s, entered + milliseconds(16400), [](const std::vector<Ends>&) { return false; }),
+            7);
+        std::printf("try %d: moving 7 px a frame: %.2f of %d pairs before frame 100, %.2f of %d after\n",
+                    attempt, before.moving, before.pairs, after.moving, after.pairs);
+        if (after.pairs >= kPairsToJudge) break;
+    }
     if (before.pairs > 0) {
         EXPECT_LT(before.moving, 0.25) << "the first 100 frames keep the speeds of the first change";
-    } else {
-        std::printf("no two consecutive frames seen before frame 100 could begin: first lap not judged\n");
     }
-
-    // From then on 20 consecutive frames, most of them moving by 7 (a bounce
-    // turns a track round on its own frame). The exact frame the speeds change
-    // in is the unit tests' to check: here frames may come late.
-    sleep_for(std::chrono::duration_cast<milliseconds>(entered + milliseconds(5500) - Clock::now()));
-    // The speeds stay 7 from then on, so a loaded machine may take its time to
-    // catch 20 frames that follow one another.
-    const auto later =
-        follow_frames(s, Clock::now() + 3 * kPictureTimeout, [](const std::vector<Ends>& frames) {
-            const Share last = share_moving_by(frames, 7, 20);
-            return last.pairs == 20 && last.moving > 0.6;
-        });
-    const Share after = share_moving_by(later, 7, 20);
-    std::printf("moving 7 px: %.2f of %d frame pairs before, %.2f of the last %d after\n", before.moving,
-                before.pairs, after.moving, after.pairs);
-    EXPECT_EQ(after.pairs, 20) << "too few consecutive frames seen";
-    EXPECT_GT(after.moving, 0.6) << "of the last " << after.pairs << " frame pairs";
+    // Many pairs move by 7, and without the reset hardly any would: a bounce
+    // between two pictures turns a track round (more often the more frames
+    // went by unseen), and the first pairs may still come from before frame
+    // 100 on a slow start. The exact frame the speeds change in is the unit
+    // tests' to check.
+    ASSERT_GE(after.pairs, kPairsToJudge) << "too few frames seen in " << kSpeedTries << " tries";
+    EXPECT_GT(after.moving, 0.4) << "of " << after.pairs << " pairs after frame 100";
 }
 
 // ---- color ------------------------------------------------------------------
@@ -249,11 +283,12 @@ TEST(Keys, CGivesEveryPixelOfTheBatchColorANewShade) {
     ASSERT_TRUE(s.wait_picture([](const Picture& p) { return lit_count(p) >= 1000; }));
 
     // The color that turned into the new shade is known from the last picture
-    // before it: most of its pixels are the new shade's now. When the key was
-    // read in the first frame of a batch and that batch's first line was not
-    // caught before the remap, the last picture holds none of the remapped
-    // index, and the key is tried again.
-    constexpr int kTries = 5;
+    // before it: nearly all of its pixels are the new shade's now. When the
+    // key was read in the first frame of a batch and that batch's first line
+    // was not caught before the remap, or the batch ended between the two
+    // pictures, the last picture shows no color that turned as a whole, and
+    // the key is tried again.
+    constexpr int kTries = 8;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         std::optional<Picture> before = s.grab();
         ASSERT_TRUE(before);
@@ -294,7 +329,9 @@ TEST(Keys, CGivesEveryPixelOfTheBatchColorANewShade) {
         const int old_before = most > 0 ? count_color(*before, old) : 0;
         std::printf("try %d: %d of %d pixels of 0x%06x became 0x%06x\n", attempt, most, old_before, old,
                     shade);
-        if (most == 0 || 2 * most < old_before) continue;  // the remapped index was not in the picture before
+        // The remapped index's pixels all turn; another color's turn only where
+        // new lines of the index covered them while frames went by unseen.
+        if (old_before < 20 || 10 * most < 9 * old_before) continue;
 
         EXPECT_EQ(count_color(*after, old), 0) << "every pixel of the index changed at once";
         sleep_for(milliseconds(1500));

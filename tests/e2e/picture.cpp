@@ -65,7 +65,7 @@ int count_color(const Picture& p, uint32_t rgb) {
     return n;
 }
 
-double mirror_match(const Picture& p, Axis axis) {
+double mirror_match(const Picture& p, Axis axis, int slack) {
     int lit = 0;
     int matched = 0;
     for (int y = 0; y < kHeight; ++y) {
@@ -73,11 +73,16 @@ double mirror_match(const Picture& p, Axis axis) {
             const uint32_t v = p.at(x, y);
             if (v == 0) continue;
             ++lit;
-            if (axis == Axis::kLeftRight) {
-                matched += x > 0 && p.at(kWidth - x, y) == v;
-            } else {
-                matched += y > 0 && p.at(x, kHeight - y) == v;
+            const int mx = axis == Axis::kLeftRight ? kWidth - x : x;
+            const int my = axis == Axis::kLeftRight ? y : kHeight - y;
+            bool found = false;
+            for (int dy = -slack; dy <= slack && !found; ++dy) {
+                for (int dx = -slack; dx <= slack && !found; ++dx) {
+                    const int nx = mx + dx, ny = my + dy;
+                    found = nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight && p.at(nx, ny) == v;
+                }
             }
+            matched += found;
         }
     }
     return lit == 0 ? 0.0 : static_cast<double>(matched) / lit;

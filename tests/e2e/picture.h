@@ -40,8 +40,10 @@ enum class Axis {
     kTopBottom,  // row r against row 480 - r
 };
 // Share of lit pixels whose mirror image across the screen's centre has the
-// same color. Pixels in column 0 (row 0) have no mirror and count as misses.
-double mirror_match(const Picture& p, Axis axis);
+// same color, or with `slack` 1, a pixel next to it (a line and its mirror
+// image may round half-way points differently). Pixels in column 0 (row 0)
+// have no mirror and count as misses unless a neighbour matches.
+double mirror_match(const Picture& p, Axis axis, int slack = 0);
 
 // How the 8 x 16 cell at text column `col`, row `row` (both 0-based) compares
 // with the embedded font's glyph for `ch` drawn in `color` on black: the

@@ -26,8 +26,15 @@
 namespace {
 
 // Readings from one event to the next: a few, or now and then a long wait of
-// 600, a lap of 100 to 300 frames.
-uint64_t readings_until_next(uint8_t byte) { return byte < 248 ? byte % 16 : 600; }
+// 600, a lap of 60 to 300 frames. Two long waits at most, so that every lap
+// boundary and the variation after an `i` stay reachable while a run of high
+// bytes cannot make one input run thousands of frames.
+constexpr int kLongWaits = 2;
+uint64_t readings_until_next(uint8_t byte, int& long_waits_left) {
+    if (byte < 248 || long_waits_left == 0) return byte % 16;
+    --long_waits_left;
+    return 600;
+}
 
 struct Event {
     uint64_t at_call;
@@ -101,9 +108,10 @@ void read_script(Script& s, fuzz::Bytes& in) {
     fake::set_graphics_supported(clock != 0xff);
 
     uint64_t call = 0;
+    int long_waits_left = kLongWaits;
     while (!in.empty()) {
         const uint8_t op = in.byte();
-        call += readings_until_next(in.byte());
+        call += readings_until_next(in.byte(), long_waits_left);
         switch (op % 8) {
             case 0:
             case 1:

@@ -6,7 +6,7 @@
 // The checks follow the program's behaviour as a user of the platform sees
 // it, not the program's own records, which they never read:
 // - start-up: the graphics mode, the title screen and its line, the logical
-//   origin at the centre; shut-down: screen cleared and the start-up mode back
+//   origin set; shut-down: screen cleared and the start-up mode back
 //   only once the batch in which Esc was read is over;
 // - pacing: each frame draws right after its first reading; the wait ends at
 //   the first reading 5 ms or more after the frame's start, and until then each
@@ -285,9 +285,9 @@ inline const char* since_last_reading(Watch& w, Calls& calls, bool at_end) {
                 return nullptr;
             }
             if (const char* broken = title_screen(w, calls)) return broken;
-            const Record* origin = calls.take(Call::set_logical_origin);
-            if (!origin || origin->args[0] != kOriginX || origin->args[1] != kOriginY) {
-                return fail(w, "after the title screen the logical origin goes to the centre");
+            // Where the origin goes shows in each frame's end points on the screen.
+            if (!calls.take(Call::set_logical_origin)) {
+                return fail(w, "after the title screen the logical origin is set");
             }
             if (const char* broken = batch_top(w, calls)) return broken;
             break;

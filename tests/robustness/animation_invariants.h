@@ -162,12 +162,19 @@ inline Segment mirrored(const Segment& s, int32_t sx, int32_t sy) {
     return Segment{sx * s.x1, sy * s.y1, sx * s.x2, sy * s.y2};
 }
 
-inline bool draws(Calls& calls, const Segment& s, int32_t color) {
+// How one drawn segment differs from the one expected.
+enum class Drawn : uint8_t { as_expected, missing, color, place };
+
+inline Drawn draws(Calls& calls, const Segment& s, int32_t color) {
     const Record* c = calls.take(Call::set_color);
     const Record* from = c ? calls.take(Call::move_to) : nullptr;
     const Record* to = from ? calls.take(Call::line_to) : nullptr;
-    return to && c->args[0] == color && from->args[0] == s.x1 && from->args[1] == s.y1 &&
-           to->args[0] == s.x2 && to->args[1] == s.y2;
+    if (!to) return Drawn::missing;
+    if (c->args[0] != color) return Drawn::color;
+    if (from->args[0] != s.x1 || from->args[1] != s.y1 || to->args[0] != s.x2 || to->args[1] != s.y2) {
+        return Drawn::place;
+    }
+    return Drawn::as_expected;
 }
 
 // A frame's drawing: the tracks stepped, then the erase and the new segment
@@ -193,18 +200,36 @@ inline const char* frame(Watch& w, Calls& calls) {
     for (int i = 0; i < 4; ++i) {
         if (!copies[i]) continue;
         const int32_t sx = signs[i][0], sy = signs[i][1];
-        if (!draws(calls, mirrored(old, sx, sy), 0)) {
-            return fail(
-                w, i == 0 ? "the erase repeats in color 0 the segment drawn tail-length frames earlier"
-                          : "a mirrored erase repeats in color 0 the copy of the erased segment the flags "
-                            "ask for now, in the order of the drawing table");
+        switch (draws(calls, mirrored(old, sx, sy), 0)) {
+            case Drawn::as_expected:
+                break;
+            case Drawn::missing:
+                return fail(w,
+                            "each segment the flags ask for is drawn, an erase first, in the order of the "
+                            "drawing table");
+            case Drawn::color:
+                return fail(w, "an erase is drawn in color 0");
+            case Drawn::place:
+                return fail(w, i == 0 ? "the erase repeats, in the same direction, the segment drawn "
+                                        "tail-length frames earlier"
+                                      : "a mirrored erase repeats the copy of the erased segment that the "
+                                        "flags ask for now, in the order of the drawing table");
         }
         last = mirrored(fresh, sx, sy);
-        if (!draws(calls, last, w.color)) {
-            return fail(w, i == 0
-                               ? "the new segment joins the values just stepped, in the batch color: each "
-                                 "track moved by its increment or reflected at its bound"
-                               : "a mirrored copy of the new segment follows its erase, in the batch color");
+        switch (draws(calls, last, w.color)) {
+            case Drawn::as_expected:
+                break;
+            case Drawn::missing:
+                return fail(w, "each erase is followed by its new segment");
+            case Drawn::color:
+                return fail(w,
+                            "new segments are drawn in the batch color: the first number drawn at the "
+                            "batch's top whose low four bits are not 0");
+            case Drawn::place:
+                return fail(w, i == 0 ? "the new segment joins the values just stepped: each track moved by "
+                                        "its increment or reflected at its bound, the increments varied only "
+                                        "at a lap's top"
+                                      : "a mirrored copy of the new segment follows its erase");
         }
     }
     if (calls.take(Call::set_color) || calls.take(Call::move_to) || calls.take(Call::line_to)) {

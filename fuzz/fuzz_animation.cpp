@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "animation.h"
 #include "animation_invariants.h"
 #include "core/clock.h"
 #include "fake_platform.h"

@@ -38,7 +38,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "animation.h"
 #include "fake_platform.h"
 
 namespace invariants {

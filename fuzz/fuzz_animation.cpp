@@ -25,7 +25,7 @@
 namespace {
 
 // Readings from one event to the next: a few, or now and then a long wait of
-// 600, a lap of 60 to 300 frames. Two long waits at most, so that every lap
+// 600, 60 to 300 frames by the clock. Two long waits at most, so that every lap
 // boundary and the variation after an `i` stay reachable while a run of high
 // bytes cannot make one input run thousands of frames.
 constexpr int kLongWaits = 2;

@@ -2,20 +2,21 @@
 // the clock (steps of a few ms, or the PC's 50/60 ms ticks, optionally starting
 // just before the 32-bit wrap), then a script of events placed at chosen
 // clock_ms calls: key codes 0..255, lines of standard input that arrive when a
-// read waits, forward clock jumps and spans of slow drawing. The script ends
-// with Esc, so every run must end with status 0.
+// read waits, forward clock jumps and spans of slow drawing. Events follow each
+// other within a few readings, with now and then a long wait, so that laps of
+// 100 frames are reached without every input running hundreds of frames. The
+// script ends with Esc, so every run must end.
 //
-// The clock function runs on every clock_ms call, and there the invariants of
-// the three records and of every platform call since the previous reading are
-// checked (animation_invariants.h): tracks within their bounds, increments
-// non-zero and within the maximum once varied, ring slots and tail length in
-// range, the maximum one of 7..127, the batch color 1..15, lines only inside
-// the screen in color 0 or the batch color, remaps of the batch color only,
-// keys read only while the frame has time left, frames at least 5 ms apart.
+// Every platform call is checked against what the program must do
+// (animation_invariants.h) at every clock_ms call and once the run is over:
+// start-up and shut-down, the pacing of the frame wait and its keys, each
+// frame's erase and new segment with their mirror copies, the tracks'
+// movement, the variation of the increments and the batch color from the
+// random numbers, every key command's effect, and the end points of each
+// frame's last segment on the fake's screen. The fake draws nothing else.
 #include <cstdlib>
 #include <vector>
 
-#include "animation.h"
 #include "animation_invariants.h"
 #include "core/clock.h"
 #include "fake_platform.h"
@@ -23,7 +24,16 @@
 
 namespace {
 
-constexpr uint64_t kMaxDelayCalls = 255;
+// Readings from one event to the next: a few, or now and then a long wait of
+// 600, 60 to 300 frames by the clock. Two long waits at most, so that every lap
+// boundary and the variation after an `i` stay reachable while a run of high
+// bytes cannot make one input run thousands of frames.
+constexpr int kLongWaits = 2;
+uint64_t readings_until_next(uint8_t byte, int& long_waits_left) {
+    if (byte < 248 || long_waits_left == 0) return byte % 16;
+    --long_waits_left;
+    return 600;
+}
 
 struct Event {
     uint64_t at_call;
@@ -56,7 +66,6 @@ void check(const char* broken) {
 
 int32_t clock_reading(uint64_t n) {
     Script& s = *script;
-    check(invariants::recorded_calls());
     check(invariants::at_reading(s.watch));
 
     while (s.next_jump < s.jumps.size() && s.jumps[s.next_jump].at_call <= n) {
@@ -85,9 +94,11 @@ void read_script(Script& s, fuzz::Bytes& in) {
     const uint32_t offset_ms = in.u16();
     if (clock & 1) {
         s.pc_clock = true;
-        // 2..9 readings per tick of about 55 ms: with fewer, every reading
-        // after a frame's start shows its period gone and no key is ever read.
-        s.ns_per_call = 55000000 / ((clock >> 4 & 7) + 2);
+        // 3..10 readings per tick of about 55 ms. With 2 the frame's start
+        // falls on the tick's last reading, so the wait shows its period gone
+        // at once and keys are read only when the drift of the two periods
+        // lets one through, every few hundred frames; with 1 never.
+        s.ns_per_call = 55000000 / ((clock >> 4 & 7) + 3);
         s.start_ns = near_wrap ? (int64_t{1} << 31) * 1000000 - int64_t{offset_ms} * 1000000 : 0;
     } else {
         s.step_ms = (clock >> 4 & 3) + 1;
@@ -96,9 +107,10 @@ void read_script(Script& s, fuzz::Bytes& in) {
     fake::set_graphics_supported(clock != 0xff);
 
     uint64_t call = 0;
+    int long_waits_left = kLongWaits;
     while (!in.empty()) {
         const uint8_t op = in.byte();
-        call += in.byte() % (kMaxDelayCalls + 1);
+        call += readings_until_next(in.byte(), long_waits_left);
         switch (op % 8) {
             case 0:
             case 1:
@@ -139,6 +151,7 @@ void read_script(Script& s, fuzz::Bytes& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fake::reset();
+    fake::set_drawing(fake::Drawing::end_points);
     Script s;
     script = &s;
     fuzz::Bytes in(data, size);
@@ -148,11 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int status = fake::run_program();
     FUZZ_CHECK(status != fake::kStopped);  // ended neither after Esc nor by refusal
-    FUZZ_CHECK(status == 0);
-    if (!fake::exited()) {
-        check(invariants::recorded_calls());
-        FUZZ_CHECK(main_loop.quit_flag == 1);
-    }
+    check(invariants::at_end(s.watch));
     script = nullptr;
     return 0;
 }

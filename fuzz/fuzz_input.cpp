@@ -4,13 +4,24 @@
 //
 // Each input is a list of operations. A plain model runs beside the real
 // structures: the queue must hand out exactly the codes that went in, whole
-// keystrokes or none; a console line holds at most 127 characters and ends in
-// one '\n'; the stream hands out every byte it was given, in order, as 0..255,
-// and -1 for ever once the end was seen.
+// keystrokes or none; text input gives the code page 437 codes of the
+// characters that the C library's UTF-8 decoder (mbrtowc) and its code page
+// 437 converter (iconv) find in it, none for malformed or overlong forms, and
+// nothing while it is the text of a key press that has its own codes; a
+// console line holds at most 127 characters and ends in one '\n'; the stream
+// hands out every byte it was given, in order, as 0..255, and -1 for ever once
+// the end was seen. After each console read and each text written, the screen's
+// pixels show the model's grid of characters in the font, so the typed line
+// appears on the screen exactly as typed and edited.
+#include <iconv.h>
+
+#include <clocale>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <string>
 
+#include "core/font.h"
 #include "core/keyboard.h"
 #include "core/line_input.h"
 #include "core/screen.h"
@@ -27,9 +38,14 @@ struct State {
     core::StreamInput stream;
     core::Screen screen;
 
-    std::deque<uint8_t> queued;      // what the queue must hand out
-    std::string console;             // the console line being typed, model
-    bool console_skip = false;       // the model's "next code is a scan code"
+    std::deque<uint8_t> queued;  // what the queue must hand out
+    bool key_has_codes = false;  // the last key press was one with its own codes
+    std::string console;         // the console line being typed, model
+    bool console_skip = false;   // the model's "next code is a scan code"
+    // What the screen must show: the pixels of the model's characters in
+    // the font, and the text position.
+    uint8_t shown[core::kScreenHeight][core::kScreenWidth];
+    int row = 0, column = 0;
     std::deque<int16_t> line_out;    // characters the line buffer must still hand out
     std::deque<uint8_t> stream_out;  // bytes the stream must still hand out
     bool stream_ended = false;
@@ -44,6 +60,9 @@ void reset(State& s) {
     std::memset(&s.stream, 0, sizeof s.stream);
     core::screen_reset(s.screen);
     s.queued.clear();
+    s.key_has_codes = false;
+    std::memset(s.shown, 0, sizeof s.shown);
+    s.row = s.column = 0;
     s.console.clear();
     s.console_skip = false;
     s.line_out.clear();
@@ -61,9 +80,54 @@ void check_queue(const State& s) {
     FUZZ_CHECK(core::key_queue_empty(s.queue) == s.queued.empty());
 }
 
-void check_text_position(const core::Screen& sc) {
-    FUZZ_CHECK(sc.text_column >= 0 && sc.text_column < core::kTextColumns);
-    FUZZ_CHECK(sc.text_row >= 0 && sc.text_row < core::kTextRows);
+constexpr int kCellWidth = core::kScreenWidth / core::kTextColumns;
+constexpr int kCellHeight = core::kScreenHeight / core::kTextRows;
+
+// The text grid as the header describes it: a character fills the cell at
+// the position, which moves on, wrapping after the last column; a new line
+// goes to the start of the next row, the picture scrolling up a row below the
+// last; an erase steps back, to the end of the row above from a row's start,
+// and blanks that cell.
+void grid_cell(State& s, const uint8_t* glyph) {
+    for (int y = 0; y < kCellHeight; ++y) {
+        uint8_t* pixels = &s.shown[s.row * kCellHeight + y][s.column * kCellWidth];
+        for (int x = 0; x < kCellWidth; ++x) pixels[x] = (glyph[y] >> (7 - x) & 1) ? core::kTextColor : 0;
+    }
+}
+
+void grid_new_line(State& s) {
+    s.column = 0;
+    if (s.row + 1 < core::kTextRows) {
+        ++s.row;
+        return;
+    }
+    constexpr size_t kRowBytes = sizeof s.shown[0] * kCellHeight;
+    std::memmove(s.shown[0], s.shown[kCellHeight], sizeof s.shown - kRowBytes);
+    std::memset(s.shown[core::kScreenHeight - kCellHeight], 0, kRowBytes);
+}
+
+void grid_put(State& s, uint8_t c) {
+    grid_cell(s, core::kFont8x16[c]);
+    if (++s.column == core::kTextColumns) grid_new_line(s);
+}
+
+void grid_erase(State& s) {
+    if (s.column > 0) {
+        --s.column;
+    } else if (s.row > 0) {
+        --s.row;
+        s.column = core::kTextColumns - 1;
+    } else {
+        return;
+    }
+    constexpr uint8_t kBlank[kCellHeight] = {};
+    grid_cell(s, kBlank);
+}
+
+// Every pixel of the screen and the text position are the model's.
+void check_screen(const State& s) {
+    FUZZ_CHECK(s.screen.text_row == s.row && s.screen.text_column == s.column);
+    FUZZ_CHECK(std::memcmp(s.screen.pixels, s.shown, sizeof s.shown) == 0);
 }
 
 // Codes that a decode call appended to the queue, read from its tail.
@@ -84,6 +148,7 @@ void key_press(State& s, Bytes& in) {
 
     const int before = s.queue.count;
     core::decode_key_press(s.decoder, s.queue, usage, mods);
+    s.key_has_codes = n > 0;
     const std::string added = appended(s, before);
     // A keystroke goes in whole or not at all; a full queue drops it.
     if (n == 0 || before + n > core::kKeyQueueCapacity) {
@@ -94,31 +159,54 @@ void key_press(State& s, Bytes& in) {
     for (char c : added) s.queued.push_back(static_cast<uint8_t>(c));
 }
 
-// The number of UTF-8 characters in text, counting every lead byte or stray byte once.
-size_t utf8_characters(const char* text) {
-    size_t n = 0;
-    for (const char* p = text; *p; ++p) n += (static_cast<uint8_t>(*p) & 0xC0) != 0x80;
-    return n;
+iconv_t to_cp437 = reinterpret_cast<iconv_t>(-1);
+
+// The codes text input must give: each character that the C library decodes
+// from UTF-8 and converts to code page 437, except the control characters,
+// which come from the key table. A byte that does not start a valid sequence
+// is dropped, and decoding goes on at the next byte.
+std::string expected_codes(const char* text) {
+    std::string out;
+    const char* p = text;
+    const char* end = text + std::strlen(text);
+    while (p < end) {
+        std::mbstate_t shift{};
+        wchar_t wide;
+        const size_t n = std::mbrtowc(&wide, p, static_cast<size_t>(end - p), &shift);
+        if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
+            ++p;
+            continue;
+        }
+        p += n;
+        // The C library also takes the old five- and six-byte forms and code
+        // points past U+10FFFF, which are no characters.
+        const auto cp = static_cast<uint32_t>(wide);
+        if (cp > 0x10FFFF || cp < 32 || cp == 127) continue;
+        char* in = reinterpret_cast<char*>(&wide);
+        size_t in_left = sizeof wide;
+        char code;
+        char* o = &code;
+        size_t out_left = 1;
+        iconv(to_cp437, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(to_cp437, &in, &in_left, &o, &out_left) == static_cast<size_t>(-1) || out_left != 0)
+            continue;
+        out += code;
+    }
+    return out;
 }
 
 void text_input(State& s, Bytes& in) {
     char text[32] = {};  // SDL text events carry up to 31 bytes
     in.take(reinterpret_cast<uint8_t*>(text), in.byte() % 32);
-    bool ascii = true;
-    for (const char* p = text; *p; ++p) ascii &= *p >= 32 && *p < 127;
 
     const int before = s.queue.count;
-    const bool suppressed = s.decoder.suppress_text;
     core::decode_text_input(s.decoder, s.queue, text);
     const std::string added = appended(s, before);
-    // At most one code a character, each a single-code keystroke.
-    FUZZ_CHECK(added.size() <= utf8_characters(text));
-    // Printable ASCII comes through as itself, as far as the queue has room.
-    if (ascii && !suppressed) {
-        const size_t room = static_cast<size_t>(core::kKeyQueueCapacity - before);
-        const std::string all(text);
-        FUZZ_CHECK(added == all.substr(0, room));
-    }
+    // Dropped only while it is the text of a key that gave codes of its own;
+    // otherwise every character, one single-code keystroke each, as far as
+    // the queue has room.
+    const size_t room = static_cast<size_t>(core::kKeyQueueCapacity - before);
+    FUZZ_CHECK(added == (s.key_has_codes ? std::string() : expected_codes(text).substr(0, room)));
     for (char c : added) s.queued.push_back(static_cast<uint8_t>(c));
 }
 
@@ -141,11 +229,16 @@ bool model_console_key(State& s, uint8_t code) {
         s.console_skip = true;
     } else if (code == 13) {
         s.console += '\n';
+        grid_new_line(s);
         return true;
     } else if (code == 8) {
-        if (!s.console.empty()) s.console.pop_back();
+        if (!s.console.empty()) {
+            s.console.pop_back();
+            grid_erase(s);
+        }
     } else if (code >= 32 && code != 127 && s.console.size() < core::kLineMaxChars) {
         s.console += static_cast<char>(code);
+        grid_put(s, code);
     }
     return false;
 }
@@ -159,7 +252,6 @@ void console_read(State& s) {
         s.queued.pop_front();
         const bool ended = core::line_feed_key(s.line, code, s.screen);
         FUZZ_CHECK(ended == model_console_key(s, code));
-        check_text_position(s.screen);
         FUZZ_CHECK(s.line.length >= 0 && s.line.length <= core::kLineMaxChars + 1);
         if (ended) {
             FUZZ_CHECK(s.line.length == static_cast<int>(s.console.size()));
@@ -168,6 +260,7 @@ void console_read(State& s) {
             s.console.clear();
         }
     }
+    check_screen(s);
     while (core::line_has_char(s.line)) {
         const int16_t c = core::line_take_char(s.line);
         FUZZ_CHECK(!s.line_out.empty() && c == s.line_out.front());
@@ -211,10 +304,26 @@ void print(State& s, Bytes& in) {
     char text[256];
     const size_t n = in.take(reinterpret_cast<uint8_t*>(text), in.byte());
     core::screen_draw_text(s.screen, text, n);
-    check_text_position(s.screen);
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (c == '\n') {
+            grid_new_line(s);
+        } else if (c >= 32 && c != 127) {
+            grid_put(s, c);
+        }
+    }
+    check_screen(s);
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) fuzz::fail("no C.UTF-8 locale", __FILE__, __LINE__);
+    to_cp437 = iconv_open("CP437", "WCHAR_T");
+    if (to_cp437 == reinterpret_cast<iconv_t>(-1))
+        fuzz::fail("no code page 437 in iconv", __FILE__, __LINE__);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     State& s = *state;

@@ -33,8 +33,8 @@ TEST_F(AnimationTest, TitleScreenPrintsTheNineTextsThenReadsOneCharacter) {
 
     std::vector<std::string> want{"clear_screen()"};
     for (const TitleLine& l : kTitle) {
-        fake::Record r{fake::Call::print_text, {0, 0, 0, 0}, 0, expected_text(l)};
-        want.push_back(fake::to_string(r));
+        const std::string text = expected_text(l);
+        want.push_back(fake::to_string(fake::Record{fake::Call::print_text, {0, 0, 0, 0}, 0, text}));
     }
     want.push_back("read_char()=10");
     want.push_back("clear_screen()");

@@ -25,14 +25,17 @@ struct ScriptedKey {
 };
 
 struct State {
-    std::vector<Record> log;
-    size_t log_limit = kUnlimited;
+    size_t log_size = 0;
+    size_t log_limit = kLogCapacity;
+    size_t text_size = 0;
+    bool text_full = false;  // a text did not fit: nothing more is recorded
     uint64_t counts[kCallKinds] = {};
 
     ClockFunction clock;
-    uint32_t clock_delay = 0;  // sum of line_to costs, wrapping
+    int32_t (*clock_function)(uint64_t) = nullptr;  // the same, when it is a plain function
+    uint32_t clock_delay = 0;                       // sum of line_to costs, wrapping
     int32_t line_cost = 0;
-    bool draw_lines = true;
+    Drawing drawing = Drawing::everything;
     int32_t last_clock = 0;
     uint64_t clock_budget = 0;
 
@@ -54,12 +57,50 @@ struct State {
 
 State g;
 core::Screen g_screen;
+Record g_log[kLogCapacity];
+char g_log_text[kLogTextCapacity];
 
 void record(Call c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t result = 0,
             const char* text = nullptr) {
     ++g.counts[static_cast<unsigned>(c)];
-    if (g.log.size() >= g.log_limit) return;
-    g.log.push_back(Record{c, {a0, a1, a2, a3}, result, text ? std::string(text) : std::string()});
+    if (g.log_size >= g.log_limit || g.text_full) return;
+    std::string_view copy;
+    if (text) {
+        const size_t length = std::strlen(text);
+        if (length > kLogTextCapacity - g.text_size) {
+            g.text_full = true;  // the log ends here, as if full
+            return;
+        }
+        char* at = g_log_text + g.text_size;
+        std::memcpy(at, text, length);
+        g.text_size += length;
+        copy = std::string_view(at, length);
+    }
+    // One copy of the whole record: cheaper under the address sanitizer than
+    // a checked store for every field.
+    const Record r{c, {a0, a1, a2, a3}, result, copy};
+    std::memcpy(&g_log[g.log_size++], &r, sizeof r);
+}
+
+// The screen as set_video_mode(18) leaves it; with only the end points drawn,
+// the pixels are left alone as well.
+void screen_reset() {
+    if (g.drawing == Drawing::everything) {
+        core::screen_reset(g_screen);
+        return;
+    }
+    core::screen_set_origin(g_screen, 0, 0);
+    core::screen_set_color(g_screen, 0);
+    core::screen_move_to(g_screen, 0, 0);
+    std::memcpy(g_screen.palette, core::kDefaultPalette, sizeof g_screen.palette);
+    g_screen.text_column = g_screen.text_row = 0;
+}
+
+// A pixel in physical coordinates, when it is on the screen.
+void set_pixel(int32_t x, int32_t y, int16_t color) {
+    if (x >= 0 && x < core::kScreenWidth && y >= 0 && y < core::kScreenHeight) {
+        g_screen.pixels[y][x] = static_cast<uint8_t>(color & 15);
+    }
 }
 
 [[noreturn]] void stop_run(int status, bool through_exit) {
@@ -122,7 +163,7 @@ bool has_result(Call c) {
     }
 }
 
-std::string escaped(const std::string& text) {
+std::string escaped(std::string_view text) {
     std::string out = "\"";
     for (unsigned char ch : text) {
         if (ch == '\n') {
@@ -143,7 +184,7 @@ std::string escaped(const std::string& text) {
 
 }  // namespace
 
-const std::vector<Record>& log() { return g.log; }
+Log log() { return Log{g_log, g.log_size}; }
 
 std::string to_string(const Record& r) {
     std::string s = call_name(r.call);
@@ -163,14 +204,14 @@ std::string to_string(const Record& r) {
 
 std::vector<Record> calls(CallMask which) {
     std::vector<Record> out;
-    for (const Record& r : g.log)
+    for (const Record& r : log())
         if (which & mask(r.call)) out.push_back(r);
     return out;
 }
 
 std::vector<std::string> trace(CallMask which) {
     std::vector<std::string> out;
-    for (const Record& r : g.log)
+    for (const Record& r : log())
         if (which & mask(r.call)) out.push_back(to_string(r));
     return out;
 }
@@ -178,17 +219,25 @@ std::vector<std::string> trace(CallMask which) {
 uint64_t count(Call c) { return g.counts[static_cast<unsigned>(c)]; }
 
 void set_log_limit(size_t limit) {
-    g.log_limit = limit;
-    if (g.log.size() > limit) g.log.resize(limit);
+    g.log_limit = limit < kLogCapacity ? limit : kLogCapacity;
+    if (g.log_size > g.log_limit) g.log_size = g.log_limit;
 }
 
-void clear_log() { g.log.clear(); }
+void clear_log() {
+    g.log_size = 0;
+    g.text_size = 0;
+    g.text_full = false;
+}
 
 const core::Screen& screen() { return g_screen; }
 
 uint8_t pixel(int x, int y) { return g_screen.pixels[y][x]; }
 
-void set_clock(ClockFunction base) { g.clock = std::move(base); }
+void set_clock(ClockFunction base) {
+    auto* const function = base.target<int32_t (*)(uint64_t)>();
+    g.clock_function = function ? *function : nullptr;
+    g.clock = std::move(base);
+}
 
 void clock_steps(int32_t start, int32_t step) {
     set_clock([start, step](uint64_t n) {
@@ -205,7 +254,7 @@ void clock_pc(int32_t calls_per_tick) {
 
 void set_line_cost(int32_t ms) { g.line_cost = ms; }
 
-void set_draw_lines(bool on) { g.draw_lines = on; }
+void set_drawing(Drawing drawing) { g.drawing = drawing; }
 
 int32_t now() { return g.last_clock; }
 
@@ -256,13 +305,13 @@ int run(int (*body)()) {
 bool exited() { return g.exited; }
 
 void reset_platform() {
-    g.log.clear();
-    g.log_limit = kUnlimited;
+    clear_log();
+    g.log_limit = kLogCapacity;
     for (uint64_t& c : g.counts) c = 0;
     clock_steps(0, 1);
     g.clock_delay = 0;
     g.line_cost = 0;
-    g.draw_lines = true;
+    g.drawing = Drawing::everything;
     g.last_clock = 0;
     g.clock_budget = 0;
     g.keys.clear();
@@ -288,7 +337,7 @@ int16_t set_video_mode(int16_t mode) {
     int16_t ok = 1;
     if (mode == kGraphicsMode) {
         ok = fake::g.graphics_supported ? 1 : 0;
-        if (ok) core::screen_reset(fake::g_screen);
+        if (ok) fake::screen_reset();
     }
     fake::record(Call::set_video_mode, mode, 0, 0, 0, ok);
     return ok;
@@ -311,17 +360,20 @@ void move_to(int16_t x, int16_t y) {
 
 void line_to(int16_t x, int16_t y) {
     fake::record(Call::line_to, x, y);
-    if (fake::g.draw_lines) {
-        core::screen_line_to(fake::g_screen, x, y);
+    core::Screen& s = fake::g_screen;
+    if (fake::g.drawing == fake::Drawing::everything) {
+        core::screen_line_to(s, x, y);
     } else {
-        core::screen_move_to(fake::g_screen, x, y);
+        fake::set_pixel(int32_t{s.pos_x} + s.origin_x, int32_t{s.pos_y} + s.origin_y, s.color);
+        fake::set_pixel(int32_t{x} + s.origin_x, int32_t{y} + s.origin_y, s.color);
+        core::screen_move_to(s, x, y);
     }
     fake::g.clock_delay += static_cast<uint32_t>(fake::g.line_cost);
 }
 
 void clear_screen() {
     fake::record(Call::clear_screen);
-    core::screen_clear(fake::g_screen);
+    if (fake::g.drawing == fake::Drawing::everything) core::screen_clear(fake::g_screen);
 }
 
 void remap_palette(int16_t index, int32_t color) {
@@ -331,7 +383,9 @@ void remap_palette(int16_t index, int32_t color) {
 
 void print_text(const char* text) {
     fake::record(Call::print_text, 0, 0, 0, 0, 0, text);
-    core::screen_draw_text(fake::g_screen, text, std::strlen(text));
+    if (fake::g.drawing == fake::Drawing::everything) {
+        core::screen_draw_text(fake::g_screen, text, std::strlen(text));
+    }
 }
 
 // ---- input.h ---------------------------------------------------------------
@@ -364,7 +418,8 @@ int16_t read_char() {
 int32_t clock_ms() {
     const uint64_t n = fake::count(Call::clock_ms);
     if (fake::g.clock_budget != 0 && n >= fake::g.clock_budget) fake::stop_run(fake::kStopped, false);
-    const uint32_t base = static_cast<uint32_t>(fake::g.clock(n));
+    const auto& g = fake::g;
+    const uint32_t base = static_cast<uint32_t>(g.clock_function ? g.clock_function(n) : g.clock(n));
     const int32_t value = static_cast<int32_t>(base + fake::g.clock_delay);
     fake::g.last_clock = value;
     fake::record(Call::clock_ms, 0, 0, 0, 0, value);

@@ -69,16 +69,27 @@ inline constexpr CallMask kActionCalls = kAllCalls & ~mask({Call::clock_ms, Call
 
 // One platform call. args holds the integer arguments in order (unused ones 0);
 // result is what the call returned (0 for functions without a result). text is
-// the argument of print_text and empty otherwise.
+// the argument of print_text, copied into the log, and empty otherwise; it stays
+// valid until the log is cleared.
 struct Record {
     Call call;
     int32_t args[4];
     int32_t result;
-    std::string text;
+    std::string_view text;
 };
 
-// Every recorded call, oldest first.
-const std::vector<Record>& log();
+// The recorded calls, oldest first: a fixed block of plain records that
+// recording never allocates for.
+struct Log {
+    const Record* records;
+    size_t count;
+    const Record* begin() const { return records; }
+    const Record* end() const { return records + count; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Record& operator[](size_t i) const { return records[i]; }
+};
+Log log();
 // The recorded calls whose kind is in `which`, each as text: "line_to(3,-4)",
 // "print_text(\"\\nKAVORT\")" (text escaped as a C string literal), "read_char()=10",
 // "clock_ms()=5", "set_video_mode(18)=1", "key_pending()=1", "exit_program(0)".
@@ -90,8 +101,12 @@ std::vector<Record> calls(CallMask which);
 // How many calls of this kind were made since reset; counted whether or not recorded.
 uint64_t count(Call c);
 
-// Keeps at most `limit` records; calls beyond it are counted but not recorded.
-// 0 switches recording off: then no call allocates. Default: unlimited.
+// The log holds this many records and this many bytes of print_text texts;
+// calls beyond either are counted but not recorded.
+inline constexpr size_t kLogCapacity = size_t{1} << 20;
+inline constexpr size_t kLogTextCapacity = size_t{1} << 20;
+// Keeps at most `limit` records (no more than the capacity). 0 switches
+// recording off. Default: the capacity.
 inline constexpr size_t kUnlimited = SIZE_MAX;
 void set_log_limit(size_t limit);
 // Drops the records made so far (counts stay).
@@ -103,9 +118,17 @@ void clear_log();
 const core::Screen& screen();
 // Color index of a physical pixel.
 uint8_t pixel(int x, int y);
-// Whether line_to draws its pixels (default: yes). Off, it only moves the
-// current position: for runs of millions of frames that need no picture.
-void set_draw_lines(bool on);
+
+enum class Drawing : uint8_t {
+    // Every call draws into the screen as the real display does.
+    everything,
+    // line_to sets only the two end points of its segment, and clear_screen,
+    // print_text and set_video_mode leave the pixels alone: for runs of
+    // millions of frames whose checks read nothing but the end points of the
+    // lines just drawn.
+    end_points,
+};
+void set_drawing(Drawing drawing);  // default: everything
 
 // ---- the clock -----------------------------------------------------------
 

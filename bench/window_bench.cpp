@@ -9,7 +9,8 @@
 //            with a GPU device but only software OpenGL takes (kavort_gpu)
 //   displays CPU of the program and of the X server on each kind of X
 //            display: depths 24, 16 and 30 at 1x and on a 1920 x 1080
-//            screen, 3x, fullscreen between whole multiples, both present paths
+//            screen (and 15 there), 3x, fullscreen between whole multiples and
+//            at 2x, both present paths
 //   remote   bytes sent to a TCP display without MIT-SHM (as with ssh -X) at
 //            1x and 2x, and the frame rate and Esc through a 10 Mbit/s link
 //   wayland  CPU of the program and of the compositor on a headless sway:
@@ -331,12 +332,14 @@ int displays(double seconds, const std::string& only) {
         {"30-bit, 1024 x 768 screen (1x)", {1024, 768, 30}, false, false},
         {"24-bit, 1920 x 1080 screen (2x)", {1920, 1080, 24}, false, false},
         {"16-bit, 1920 x 1080 screen (2x)", {1920, 1080, 16}, false, false},
+        {"15-bit, 1920 x 1080 screen (2x)", {1920, 1080, 15}, false, false},
         {"30-bit, 1920 x 1080 screen (2x)", {1920, 1080, 30}, false, false},
         {"24-bit, 1920 x 1600 screen (3x)", {1920, 1600, 24}, false, false},
         {"24-bit, fullscreen 1366 x 768", {1366, 768, 24}, true, false},
         {"16-bit, fullscreen 1366 x 768", {1366, 768, 16}, true, false},
         {"24-bit, fullscreen 1920 x 1080", {1920, 1080, 24}, true, false},
         {"24-bit, fullscreen 1366 x 768, software renderer", {1366, 768, 24}, true, true},
+        {"24-bit, fullscreen 1920 x 1080, software renderer", {1920, 1080, 24}, true, true},
     };
     std::printf("animating for %.0f s, CPU time over wall time (one core = 100%%):\n", seconds);
     int failed = 0;

@@ -321,7 +321,11 @@ std::optional<Load> measure_display(const DisplayCase& c, double seconds) {
     const Load load{
         (s.child().cpu_seconds() - program0) / wall, (process_cpu_seconds(s.xvfb_pid()) - server0) / wall,
         static_cast<double>(bench::sample_process(s.child().pid()).voluntary_switches - switches0) / wall};
-    if (!s.child().running()) return std::nullopt;
+    if (!s.child().running()) {
+        std::fprintf(stderr, "%s: the program ended; standard error: %s\n", c.name,
+                     s.child().errors().c_str());
+        return std::nullopt;
+    }
     return load;
 }
 
@@ -399,7 +403,10 @@ std::optional<Load> measure_wayland(const WaylandCase& c, double seconds) {
     const Load load{
         (child.cpu_seconds() - program0) / wall, (process_cpu_seconds(sway.pid()) - server0) / wall,
         static_cast<double>(bench::sample_process(child.pid()).voluntary_switches - switches0) / wall};
-    if (!child.running()) return std::nullopt;
+    if (!child.running()) {
+        std::fprintf(stderr, "%s: the program ended; standard error: %s\n", c.name, child.errors().c_str());
+        return std::nullopt;
+    }
     std::printf("    resident %ld kB\n", child.resident_kb());
     return load;
 }

@@ -15,8 +15,9 @@
 //            1x and 2x, and the frame rate and Esc through a 10 Mbit/s link
 //   wayland  CPU of the program and of the compositor on a headless sway:
 //            1x (a 640 x 480 output), output scale 2 (1280 x 960 pixels), and
-//            a 1024 x 768 output the window fills
-// KAVORT_BENCH_PROGRAM measures another build in displays and remote (the
+//            a 1024 x 768 output the window fills; the program's memory,
+//            threads and wake-ups beside them
+// KAVORT_BENCH_PROGRAM measures another build in displays, remote and wayland (the
 // 10 Mbit/s figures always come from this build's frame-timing copy).
 // Usage: kavort_window_bench cpu|pacing|displays|remote|wayland [seconds]
 //        kavort_window_bench startup [runs [another kavort]] | memory [another kavort]
@@ -407,7 +408,10 @@ std::optional<Load> measure_wayland(const WaylandCase& c, double seconds) {
         std::fprintf(stderr, "%s: the program ended; standard error: %s\n", c.name, child.errors().c_str());
         return std::nullopt;
     }
-    std::printf("    resident %ld kB\n", child.resident_kb());
+    const auto end = bench::sample_process(child.pid());
+    std::printf("    %.1f MB resident, %.1f MB private, %d threads, %.1f wake-ups a second\n",
+                static_cast<double>(end.resident_kb) / 1024, static_cast<double>(end.private_kb) / 1024,
+                end.threads, load.wakeups);
     return load;
 }
 

@@ -9,13 +9,15 @@
 //            with a GPU device but only software OpenGL takes (kavort_gpu)
 //   displays CPU of the program and of the X server on each kind of X
 //            display: depths 24, 16 and 30 at 1x and on a 1920 x 1080
-//            screen, 3x, fullscreen between whole multiples, both present paths
+//            screen (and 15 there), 3x, fullscreen between whole multiples and
+//            at 2x, both present paths
 //   remote   bytes sent to a TCP display without MIT-SHM (as with ssh -X) at
 //            1x and 2x, and the frame rate and Esc through a 10 Mbit/s link
 //   wayland  CPU of the program and of the compositor on a headless sway:
 //            1x (a 640 x 480 output), output scale 2 (1280 x 960 pixels), and
-//            a 1024 x 768 output the window fills
-// KAVORT_BENCH_PROGRAM measures another build in displays and remote (the
+//            a 1024 x 768 output the window fills; the program's memory,
+//            threads and wake-ups beside them
+// KAVORT_BENCH_PROGRAM measures another build in displays, remote and wayland (the
 // 10 Mbit/s figures always come from this build's frame-timing copy).
 // Usage: kavort_window_bench cpu|pacing|displays|remote|wayland [seconds]
 //        kavort_window_bench startup [runs [another kavort]] | memory [another kavort]
@@ -320,7 +322,11 @@ std::optional<Load> measure_display(const DisplayCase& c, double seconds) {
     const Load load{
         (s.child().cpu_seconds() - program0) / wall, (process_cpu_seconds(s.xvfb_pid()) - server0) / wall,
         static_cast<double>(bench::sample_process(s.child().pid()).voluntary_switches - switches0) / wall};
-    if (!s.child().running()) return std::nullopt;
+    if (!s.child().running()) {
+        std::fprintf(stderr, "%s: the program ended; standard error: %s\n", c.name,
+                     s.child().errors().c_str());
+        return std::nullopt;
+    }
     return load;
 }
 
@@ -331,12 +337,14 @@ int displays(double seconds, const std::string& only) {
         {"30-bit, 1024 x 768 screen (1x)", {1024, 768, 30}, false, false},
         {"24-bit, 1920 x 1080 screen (2x)", {1920, 1080, 24}, false, false},
         {"16-bit, 1920 x 1080 screen (2x)", {1920, 1080, 16}, false, false},
+        {"15-bit, 1920 x 1080 screen (2x)", {1920, 1080, 15}, false, false},
         {"30-bit, 1920 x 1080 screen (2x)", {1920, 1080, 30}, false, false},
         {"24-bit, 1920 x 1600 screen (3x)", {1920, 1600, 24}, false, false},
         {"24-bit, fullscreen 1366 x 768", {1366, 768, 24}, true, false},
         {"16-bit, fullscreen 1366 x 768", {1366, 768, 16}, true, false},
         {"24-bit, fullscreen 1920 x 1080", {1920, 1080, 24}, true, false},
         {"24-bit, fullscreen 1366 x 768, software renderer", {1366, 768, 24}, true, true},
+        {"24-bit, fullscreen 1920 x 1080, software renderer", {1920, 1080, 24}, true, true},
     };
     std::printf("animating for %.0f s, CPU time over wall time (one core = 100%%):\n", seconds);
     int failed = 0;
@@ -396,8 +404,14 @@ std::optional<Load> measure_wayland(const WaylandCase& c, double seconds) {
     const Load load{
         (child.cpu_seconds() - program0) / wall, (process_cpu_seconds(sway.pid()) - server0) / wall,
         static_cast<double>(bench::sample_process(child.pid()).voluntary_switches - switches0) / wall};
-    if (!child.running()) return std::nullopt;
-    std::printf("    resident %ld kB\n", child.resident_kb());
+    if (!child.running()) {
+        std::fprintf(stderr, "%s: the program ended; standard error: %s\n", c.name, child.errors().c_str());
+        return std::nullopt;
+    }
+    const auto end = bench::sample_process(child.pid());
+    std::printf("    %.1f MB resident, %.1f MB private, %d threads, %.1f wake-ups a second\n",
+                static_cast<double>(end.resident_kb) / 1024, static_cast<double>(end.private_kb) / 1024,
+                end.threads, load.wakeups);
     return load;
 }
 

@@ -228,9 +228,32 @@ Share share_moving_by(const std::vector<Ends>& frames, int step) {
     return share;
 }
 
-// Enough pairs to judge a lap by; a machine too loaded to show that many is
-// tried again with a fresh program.
-constexpr int kPairsToJudge = 6;
+// Pictures exactly one frame apart however loaded the machine: in the f pause
+// the picture holds still, and an f sent in one burst with the Enter that ends
+// the pause waits in the key queue until the next frame (the pause outlasted
+// the frame it began in), which the program draws and then pauses in. A picture taken before the
+// program got to the pause shows no change or more than one frame's, which the
+// newest-line test leaves out.
+std::vector<Ends> paused_frames(Session& s, int count) {
+    std::vector<Ends> frames;
+    const auto start = Clock::now();
+    std::optional<Picture> last = paused_picture(s);
+    for (int i = 0; last && i < count; ++i) {
+        s.x().tap_burst({XK_Return, XK_f}, 2);
+        const auto p = s.wait_still(milliseconds(300));
+        if (!p) break;
+        if (auto ends = newest_line(*last, *p, seconds_since(start))) frames.push_back(*ends);
+        last = p;
+    }
+    s.x().tap(XK_Return);
+    return frames;
+}
+
+// Frames stepped through the pause after the speeds were reset, and the pairs
+// of them needed to judge the reset by; a machine too loaded to show that many
+// is tried again with a fresh program.
+constexpr int kPausedFrames = 24;
+constexpr int kPairsToJudge = 12;
 constexpr int kSpeedTries = 3;
 
 TEST(Keys, ISetsTheSpeedsAtTheNextChangeAndTwiceResetsThemToSeven) {
@@ -240,10 +263,12 @@ TEST(Keys, ISetsTheSpeedsAtTheNextChangeAndTwiceResetsThemToSeven) {
     // until frame 300 at the soonest (+7 stays 7, -7 may become -6 at each
     // change). Typed right after the Enter, the two keys are read in the first
     // frame. A frame lasts at least one step of the clock, so frame 100 begins
-    // 5.49 s after the Enter at the soonest and frame 300 16.48 s after it,
-    // however the machine runs; until frame 100 the speeds of the first change
-    // (2, -4, 7 and -3 from the fixed random sequence) move no end point by a
-    // multiple of 7 along both axes.
+    // 5.49 s after the Enter at the soonest and frame 300 16.48 s after it;
+    // 7 s after the Enter a program that kept time is at frame 127, so the
+    // frames stepped from there through the pause lie between 100 and 300
+    // unless the program fell a quarter behind the clock. Until frame 100 the
+    // speeds of the first change (2, -4, 7 and -3 from the fixed random
+    // sequence) move no end point by a multiple of 7 along both axes.
     Share before, after;
     for (int attempt = 1; attempt <= kSpeedTries; ++attempt) {
         START_PROGRAM(s);
@@ -255,10 +280,8 @@ TEST(Keys, ISetsTheSpeedsAtTheNextChangeAndTwiceResetsThemToSeven) {
         before = share_moving_by(
             follow_frames(s, entered + milliseconds(5400), [](const std::vector<Ends>&) { return false; }),
             7);
-        sleep_for(std::chrono::duration_cast<milliseconds>(entered + milliseconds(5500) - Clock::now()));
-        after = share_moving_by(
-            follow_frames(s, entered + milliseconds(16400), [](const std::vector<Ends>&) { return false; }),
-            7);
+        sleep_for(std::chrono::duration_cast<milliseconds>(entered + milliseconds(7000) - Clock::now()));
+        after = share_moving_by(paused_frames(s, kPausedFrames), 7);
         std::printf("try %d: moving 7 px a frame: %.2f of %d pairs before frame 100, %.2f of %d after\n",
                     attempt, before.moving, before.pairs, after.moving, after.pairs);
         if (after.pairs >= kPairsToJudge) break;
@@ -266,13 +289,12 @@ TEST(Keys, ISetsTheSpeedsAtTheNextChangeAndTwiceResetsThemToSeven) {
     if (before.pairs > 0) {
         EXPECT_LT(before.moving, 0.25) << "the first 100 frames keep the speeds of the first change";
     }
-    // Many pairs move by 7, and without the reset hardly any would: a bounce
-    // between two pictures turns a track round (more often the more frames
-    // went by unseen), and the first pairs may still come from before frame
-    // 100 on a slow start. The exact frame the speeds change in is the unit
-    // tests' to check.
+    // Nearly every pair moves by 7, and without the reset hardly any would: a
+    // bounce in a frame turns a track round, and on a slow start the first
+    // pairs may still come from before frame 100. The exact frame the speeds
+    // change in is the unit tests' to check.
     ASSERT_GE(after.pairs, kPairsToJudge) << "too few frames seen in " << kSpeedTries << " tries";
-    EXPECT_GT(after.moving, 0.4) << "of " << after.pairs << " pairs after frame 100";
+    EXPECT_GT(after.moving, 0.6) << "of " << after.pairs << " pairs after frame 100";
 }
 
 // ---- color ------------------------------------------------------------------

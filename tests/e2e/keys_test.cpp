@@ -189,8 +189,8 @@ std::vector<Ends> follow_frames(Session& s, Clock::time_point deadline,
 // x and along y between two pictures whose newest lines are known, k frames
 // apart for some k of 1 to 8, read from the distances themselves (the frames
 // in between may have gone by unseen; the speeds before frame 100 give no k);
-// nullopt when either newest line is not known. Judged on the pictures, not on the time between grabs, which
-// a loaded machine stretches.
+// nullopt when either newest line is not known. Judged on the pictures, not
+// on the time between grabs, which a loaded machine stretches.
 std::optional<bool> moving_by(const Ends& p, const Ends& q, int step) {
     if (!p.one_frame || !q.one_frame) return std::nullopt;
     auto moved_by = [step](Point from, Point to, int k) {
@@ -231,9 +231,9 @@ Share share_moving_by(const std::vector<Ends>& frames, int step) {
 // Pictures exactly one frame apart however loaded the machine: in the f pause
 // the picture holds still, and an f sent in one burst with the Enter that ends
 // the pause waits in the key queue until the next frame (the pause outlasted
-// the frame it began in), which the program draws and then pauses in. A picture taken before the
-// program got to the pause shows no change or more than one frame's, which the
-// newest-line test leaves out.
+// the frame it began in), which the program draws and then pauses in. A
+// picture taken before the program got to the pause shows no change or more
+// than one frame's, which the newest-line test leaves out.
 std::vector<Ends> paused_frames(Session& s, int count) {
     std::vector<Ends> frames;
     const auto start = Clock::now();

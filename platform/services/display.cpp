@@ -1,28 +1,28 @@
-// The display services on top of the one indexed screen; the window shows it.
-#include <csignal>
-#include <cstdio>
+// The display services, written once for every backend: everything draws into
+// the one indexed screen, and the backend's output only shows it.
 #include <cstring>
 
 #include "display.h"
-#include "sdl/sdl_backend.h"
+#include "services/backend.h"
+#include "services/services.h"
 
-namespace sdl_backend {
+namespace services {
 
 core::Screen g_screen{};
 
-}  // namespace sdl_backend
+}  // namespace services
 
-using sdl_backend::g_screen;
+using services::g_screen;
 
 int16_t set_video_mode(int16_t mode) {
     if (mode == kGraphicsMode) {
-        if (!sdl_backend::video_open()) return 0;
+        if (!backend::video_open()) return 0;
         core::screen_reset(g_screen);
-        sdl_backend::video_redraw_needed();
+        backend::video_redraw_needed();
         return 1;
     }
     if (mode == kDefaultMode) {
-        sdl_backend::video_close();
+        backend::video_close();
         return 1;
     }
     return 0;
@@ -40,13 +40,14 @@ void clear_screen() { core::screen_clear(g_screen); }
 
 void remap_palette(int16_t index, int32_t color) { core::screen_remap(g_screen, index, color); }
 
+// Without a picture to draw it in (the refusal) the text goes wherever the
+// backend shows such text, besides standard output.
 void print_text(const char* text) {
-    // A reader that closed standard output (kavort | head -c 1) must not end
-    // the program: the write then only fails, and the text still shows.
-    static const bool sigpipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-    (void)sigpipe_ignored;
     const size_t length = std::strlen(text);
-    std::fwrite(text, 1, length, stdout);
-    std::fflush(stdout);
-    if (sdl_backend::video_active()) core::screen_draw_text(g_screen, text, length);
+    backend::write_standard_output(text, length);
+    if (backend::video_active()) {
+        core::screen_draw_text(g_screen, text, length);
+    } else {
+        backend::show_text_without_picture(text);
+    }
 }

@@ -11,7 +11,7 @@
 namespace sdl_backend {
 
 void wait_events_until(int64_t deadline_ns) {
-    video_idle();
+    compose_idle();
     const int64_t now = elapsed_ns();
     int64_t wake = std::min(deadline_ns, now + kLongestWaitNs);
     if (!video_active()) {

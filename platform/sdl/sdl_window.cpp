@@ -74,7 +74,7 @@ void shut_down_sdl() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-// The window at its first size on SDL's first display, hidden until it has an output.
+// The window at its first size on SDL's first display, hidden: video_open shows it once it is ready.
 SDL_Window* create_window() {
     constexpr int kDisplay = 0;
     const WindowSize size = window_size(kDisplay);

@@ -3,6 +3,8 @@
 // XPutImage (Xlib swaps the bytes for a server that wants the other order).
 #include "x11/x_image_output.h"
 
+#include <X11/Xutil.h>
+
 #include <bit>
 #include <cstdio>
 #include <cstdlib>

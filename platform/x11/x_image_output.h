@@ -4,7 +4,6 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstddef>
 

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/output.h"
 #include "services/backend.h"
 #include "services/services.h"
 
@@ -45,20 +44,20 @@ void video_present_if_due();
 // When the next present falls due, or kNever when nothing waits to be shown.
 int64_t video_present_deadline();
 void video_redraw_needed();  // exposed, restored, resized
-// Work put off until the first picture is shown, done when the program is
-// about to wait.
-void video_idle();
+// The window once it has shown its first picture; null before, and when closed.
+SDL_Window* video_shown_window();
 
-// Compose and dead keys on X11, set up once the first picture is shown
-// (sdl_compose.cpp). The first two go around the start of SDL's video; the
-// input method opens in compose_open. compose_text reads the text of a raw
-// key press into utf8: a finished dead key or compose sequence, to be taken
-// now, or a key's text SDL does not give, to be taken with the key press SDL
-// reports right after it (and dropped if the next event is anything else).
+// Compose and dead keys on X11 (sdl_compose.cpp). The first two go around the
+// start of SDL's video, so that it opens no input method; compose_idle, before
+// each wait, opens the one the environment asks for once the first picture is
+// shown. compose_text reads the text of a raw key press into utf8: a finished
+// dead key or compose sequence, to be taken now, or a key's text SDL does not
+// give, to be taken with the key press SDL reports right after it (and
+// dropped if the next event is anything else).
 enum class KeyText { kNone, kNow, kWithKeyPress };
 void compose_before_video();
 void compose_after_video();
-void compose_open(SDL_Window* window);
+void compose_idle();
 KeyText compose_text(const SDL_SysWMmsg& message, char* utf8, int size);
 // Whether the X events' filter (sdl_x11.cpp) queues this raw event: a key
 // press whose text SDL does not give (a finished character among them).
@@ -78,33 +77,13 @@ void watch_x11_window(SDL_Window* window);
 // names cannot be opened.
 bool x11_display_unreachable(char* reason, size_t size);
 
-// A window surface of the program's own for visuals SDL cannot write
-// (sdl_x11_surface.cpp). x11_visual_usable answers no, with the reason as
-// SDL's error, for a visual that cannot show the sixteen colors; yes off X.
-bool x11_visual_usable(SDL_Window* window);
-bool x11_own_surface_open(SDL_Window* window);
-bool x11_own_surface_active();
-// The surface's pixels at the window's current size.
-bool x11_own_surface_pixels(core::OutputPixels& out);
-void x11_own_surface_update(const core::Rect* rects, int count);
-void x11_own_surface_close();
-
-// Wayland only (sdl_wayland.cpp): the window's surface given shared-memory
-// buffers of the program's own, as SDL gives it no window surface.
-bool wayland_surface_open(SDL_Window* window);
-bool wayland_surface_active();
-// The picture's copy at the window's size in pixels, for the presenter.
-bool wayland_surface_pixels(core::OutputPixels& out);
-// Shows the rectangles of the copy that changed.
-void wayland_surface_update(const core::Rect* rects, int count);
-void wayland_surface_close();
-
 // The program's own picture as the window's icon (sdl_icon.cpp).
 void set_window_icon(SDL_Window* window);
 
-// Events (sdl_events.cpp). Both handle every waiting event and then present
-// if due; a closed window ends the process with status 0. The services' wait,
-// backend::wait_until, is in sdl_event_wait.cpp: it ends at most two
+// Events (sdl_events.cpp); a closed window ends the process with status 0.
+// pump_events handles every waiting event and then presents if due;
+// handle_event handles the one it is given and never presents. The services'
+// wait, backend::wait_until, is in sdl_event_wait.cpp: it ends at most two
 // milliseconds after its deadline.
 void pump_events();
 void handle_event(const SDL_Event& event);

@@ -104,8 +104,10 @@ void compose_after_video() {
     }
 }
 
-void compose_open(SDL_Window* window) {
+void compose_idle() {
     if (!g_deferred || g_im != nullptr) return;
+    SDL_Window* window = video_shown_window();
+    if (window == nullptr) return;
     g_deferred = false;  // one attempt
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -11,7 +11,7 @@
 namespace backend {
 
 void wait_until(int64_t deadline_ns) {
-    sdl_backend::video_idle();
+    sdl_backend::compose_idle();
     const int64_t now = elapsed_ns();
     if (!sdl_backend::video_active()) {
         sdl_backend::sleep_until(deadline_ns);

@@ -1,33 +1,41 @@
-// Failures of the SDL calls of a present. A present that fails leaves the
-// window as it was; without a word the program would look frozen. So the first
+// Failures of the calls of a present. A present that fails leaves the window
+// as it was; without a word the program would look frozen. So the first
 // failure of each call is reported once on standard error, and the program
 // goes on: the next present tries again.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_output.h"
 
 namespace sdl_backend {
 namespace {
 
-constexpr const char* kCallNames[kPresentCallCount] = {
-    "SDL_LockTexture",      "SDL_SetRenderDrawColor", "SDL_RenderClear", "SDL_RenderCopy",
-    "SDL_GetWindowSurface", "SDL_LockSurface",        "SDL_BlitSurface", "SDL_UpdateWindowSurfaceRects",
-};
+// The calls reported so far; far more room than there are calls to fail.
+constexpr int kMaxReported = 32;
+const char* g_reported[kMaxReported] = {};
+int g_reported_count = 0;
 
-bool g_reported[kPresentCallCount] = {};
+bool reported_before(const char* call) {
+    for (int i = 0; i < g_reported_count; ++i) {
+        if (std::strcmp(g_reported[i], call) == 0) return true;
+    }
+    if (g_reported_count < kMaxReported) g_reported[g_reported_count++] = call;
+    return false;
+}
 
 }  // namespace
 
-bool present_call_ok(PresentCall call, int result) {
+void present_failed(const char* call, const char* reason) {
+    if (reported_before(call)) return;
+    std::fprintf(stderr, "kavort: cannot show the picture: %s failed: %s\n", call, reason);
+    std::fflush(stderr);
+}
+
+bool present_call_ok(const char* call, int result) {
     if (result == 0) return true;
-    if (!g_reported[call]) {
-        g_reported[call] = true;
-        std::fprintf(stderr, "kavort: cannot show the picture: %s failed: %s\n", kCallNames[call],
-                     SDL_GetError());
-        std::fflush(stderr);
-    }
+    present_failed(call, SDL_GetError());
     return false;
 }
 

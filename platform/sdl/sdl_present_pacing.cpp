@@ -32,11 +32,7 @@ bool window_shown() {
 bool picture_waiting() { return g_redraw || g_screen.changes != g_shown_changes; }
 
 void present(int64_t now_ns) {
-    if (g_renderer != nullptr) {
-        present_with_renderer(g_redraw);
-    } else {
-        present_to_surface(g_redraw);
-    }
+    present_picture(g_redraw);
     g_shown_changes = g_screen.changes;
     g_redraw = false;
     g_last_present_ns = now_ns;
@@ -69,8 +65,6 @@ int64_t video_present_deadline() {
 
 void video_redraw_needed() { g_redraw = true; }
 
-void video_idle() {
-    if (g_window != nullptr && g_presented) compose_open(g_window);
-}
+SDL_Window* video_shown_window() { return g_presented ? g_window : nullptr; }
 
 }  // namespace sdl_backend

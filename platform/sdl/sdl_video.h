@@ -1,6 +1,6 @@
-// Internal to the window's files: the window and renderer they share, and what
-// each of them provides to the others. The rest of the backend sees only the
-// video_* functions of sdl_backend.h.
+// Internal to the window's files: the window and its output they share, and
+// what each of them provides to the others. The rest of the backend sees only
+// the video_* functions of sdl_backend.h.
 #pragma once
 
 #include <SDL.h>
@@ -9,11 +9,12 @@
 
 namespace sdl_backend {
 
-// The window and, when presents go through one, its renderer (sdl_window.cpp).
+class Output;
+
+// The window and the output its picture goes to, both made and closed in
+// sdl_window.cpp; the output is chosen once, when the window is made (sdl_output.h).
 extern SDL_Window* g_window;
-extern SDL_Renderer* g_renderer;  // null: presents write the window surface
-// The window at its first size on SDL display `display`.
-SDL_Window* create_window(int display);
+extern Output* g_output;
 
 // Which video driver SDL may use (sdl_video_driver.cpp).
 // True when the environment names a display, or SDL_VIDEODRIVER names a driver.
@@ -31,42 +32,14 @@ void gl_probe_start();
 bool gl_probe_hardware();
 // True for an accelerated renderer that is not OpenGL on a software rasterizer.
 bool renderer_is_hardware(SDL_Renderer* renderer);
-// SDL_RENDER_DRIVER (or its hint), when set, is taken as it is (sdl_renderer_choice.cpp).
-bool render_driver_named();
 
-// The window and how it presents (sdl_renderer_choice.cpp): a hardware
-// renderer when there is one, otherwise no renderer. Sets g_window and g_renderer.
-bool create_window_and_renderer(int display);
+// False, with the reason as SDL's error, for an X visual that cannot show the
+// sixteen colors; true off X (sdl_output_x_image.cpp).
+bool x11_visual_usable(SDL_Window* window);
 
-// Presents through the renderer: a streaming texture of the window's size it
-// copies one to one (sdl_present_renderer.cpp). `redraw`: the window lost its contents.
-bool renderer_path_open();
-void renderer_path_close();
-void renderer_path_window_changed();
-void present_with_renderer(bool redraw);
-
-// Presents straight into the window surface, or the surface of the
-// program's own SDL has none for (sdl_present_surface.cpp).
-// `redraw`: the window lost its contents, so all of it is written.
-bool surface_path_open();
-void surface_path_close();
-void present_to_surface(bool redraw);
-
-// The SDL calls of a present that can fail (sdl_present_errors.cpp).
-enum PresentCall : int {
-    kLockTexture,
-    kSetRenderDrawColor,
-    kRenderClear,
-    kRenderCopy,
-    kGetWindowSurface,
-    kLockSurface,
-    kBlitSurface,
-    kUpdateWindowSurfaceRects,
-    kPresentCallCount,
-};
-// True when the call succeeded (SDL's result 0). Otherwise false, and the
-// first failure of each call is reported once on standard error.
-bool present_call_ok(PresentCall call, int result);
+// Shows the screen through the output (sdl_present.cpp). `redraw`: the window
+// lost its contents, so all of it is written.
+void present_picture(bool redraw);
 
 // When presents fall due (sdl_present_pacing.cpp).
 // After the window opened or changed: the display's refresh rate, and the whole window to be redrawn.

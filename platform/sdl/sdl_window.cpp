@@ -1,6 +1,7 @@
 // The window: opening it at the largest whole multiple of 640 x 480 that fits
 // the desktop (or the largest 4:3 size, on a desktop smaller than the
-// picture), closing it, and the changes the window manager or Alt+Enter make.
+// picture) with the output its picture goes to, closing both, and the changes
+// the window manager or Alt+Enter make.
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,12 +10,13 @@
 #include "core/placement.h"
 #include "core/screen.h"
 #include "sdl/sdl_backend.h"
+#include "sdl/sdl_output.h"
 #include "sdl/sdl_video.h"
 
 namespace sdl_backend {
 
 SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
+Output* g_output = nullptr;
 
 namespace {
 
@@ -58,11 +60,9 @@ WindowSize window_size(int display) {
 }
 
 void destroy_all() {
-    surface_path_close();
-    renderer_path_close();
-    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
+    if (g_output != nullptr) g_output->close();
     if (g_window != nullptr) SDL_DestroyWindow(g_window);
-    g_renderer = nullptr;
+    g_output = nullptr;
     g_window = nullptr;
 }
 
@@ -74,19 +74,33 @@ void shut_down_sdl() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+// The window at its first size on SDL's first display, hidden: video_open shows it once it is ready.
+SDL_Window* create_window() {
+    constexpr int kDisplay = 0;
+    const WindowSize size = window_size(kDisplay);
+    return SDL_CreateWindow("KAVORT", SDL_WINDOWPOS_CENTERED_DISPLAY(kDisplay),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(kDisplay), size.width, size.height,
+                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+// The window and its output (sdl_output_choice.cpp): a hardware renderer's
+// when there is one, otherwise the first that opens.
 bool make_window() {
-    if (!create_window_and_renderer(0)) return false;
-    return g_renderer == nullptr ? surface_path_open() : renderer_path_open();
+    g_window = create_window();
+    if (g_window == nullptr) return false;
+    if (hardware_renderer_wanted()) {
+        g_output = open_renderer_texture(g_window, true);
+        if (g_output != nullptr) return true;
+        // Start again on a fresh window: the OpenGL attempt may have recreated it.
+        SDL_DestroyWindow(g_window);
+        g_window = create_window();
+        if (g_window == nullptr) return false;
+    }
+    g_output = open_output(g_window);
+    return g_output != nullptr;
 }
 
 }  // namespace
-
-SDL_Window* create_window(int display) {
-    const WindowSize size = window_size(display);
-    return SDL_CreateWindow("KAVORT", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                            SDL_WINDOWPOS_CENTERED_DISPLAY(display), size.width, size.height,
-                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-}
 
 bool video_open() {
     if (g_window != nullptr) return true;
@@ -96,7 +110,6 @@ bool video_open() {
     }
     // The program installs no signal handlers, so neither may SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The window surface straight to the display, not through an OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     install_x_error_filter();
@@ -144,7 +157,7 @@ bool video_active() { return g_window != nullptr; }
 
 void video_window_changed() {
     if (g_window == nullptr) return;
-    if (g_renderer != nullptr) renderer_path_window_changed();
+    g_output->resize();
     pacing_window_changed();
 }
 

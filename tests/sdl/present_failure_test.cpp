@@ -1,40 +1,78 @@
-// A present whose SDL calls fail: the first failure of each call is reported
-// once on standard error, and the program goes on presenting. The failures are
-// made by wrapping SDL's calls at link time (see CMakeLists.txt), in the real
-// window of a private Xvfb, on both present paths.
+// A present whose calls fail: the first failure of each call is reported once
+// on standard error, and the program goes on presenting. The failures are made
+// by wrapping the calls at link time (see CMakeLists.txt), in the real window
+// of a private Xvfb or sway, on each of the outputs a window can have.
+//
+// GoogleTest comes before Xlib, whose macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "child_run.h"
 #include "display.h"
 #include "input.h"
+#include "sdl/sdl_video.h"
+#include "wayland_session.h"
 #include "x_session.h"
 
 namespace {
 
 // The wrapped calls, in the child: how often each was made, and which fail.
-enum Wrapped { kLockTexture, kRenderClear, kRenderCopy, kUpdateRects, kWrappedCount };
-constexpr const char* kWrappedNames[kWrappedCount] = {"SDL_LockTexture", "SDL_RenderClear", "SDL_RenderCopy",
-                                                      "SDL_UpdateWindowSurfaceRects"};
+enum Wrapped {
+    kLockTexture,
+    kRenderClear,
+    kRenderCopy,
+    kCreateTexture,
+    kLockSurface,
+    kUpdateRects,
+    kXCreateImage,
+    kXPutImage,
+    kMemfdCreate,
+    kWaylandFlush,
+    kWrappedCount
+};
+constexpr const char* kWrappedNames[kWrappedCount] = {"SDL_LockTexture", "SDL_RenderClear",
+                                                      "SDL_RenderCopy",  "SDL_CreateTexture",
+                                                      "SDL_LockSurface", "SDL_UpdateWindowSurfaceRects",
+                                                      "XCreateImage",    "XPutImage",
+                                                      "memfd_create",    "wl_display_flush"};
+// What the report says of each failure: SDL's error as the test sets it, or
+// the reason the program gives for a call without SDL's error.
+constexpr const char* kMadeToFail = "made to fail by the test";
+constexpr const char* kWrappedReasons[kWrappedCount] = {kMadeToFail,
+                                                        kMadeToFail,
+                                                        kMadeToFail,
+                                                        kMadeToFail,
+                                                        kMadeToFail,
+                                                        kMadeToFail,
+                                                        "Xlib gave no image",
+                                                        "",
+                                                        "Cannot allocate memory",
+                                                        ""};
 int g_calls[kWrappedCount] = {};
 bool g_fail[kWrappedCount] = {};
 
-// Counts the call; true when it is to fail, with SDL's error set as SDL would.
+// Counts the call; true when it is to fail, with SDL's error and errno set as
+// a failing call would.
 bool made_to_fail(Wrapped w) {
     ++g_calls[w];
     if (!g_fail[w]) return false;
-    SDL_SetError("made to fail by the test");
+    SDL_SetError("%s", kMadeToFail);
+    errno = ENOMEM;
     return true;
 }
 
@@ -44,7 +82,13 @@ extern "C" {
 int __real_SDL_LockTexture(SDL_Texture*, const SDL_Rect*, void**, int*);
 int __real_SDL_RenderClear(SDL_Renderer*);
 int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
+SDL_Texture* __real_SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int);
+int __real_SDL_LockSurface(SDL_Surface*);
 int __real_SDL_UpdateWindowSurfaceRects(SDL_Window*, const SDL_Rect*, int);
+XImage* __real_XCreateImage(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int, int);
+int __real_XPutImage(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
+int __real_memfd_create(const char*, unsigned);
+int __real_wl_display_flush(wl_display*);
 
 int __wrap_SDL_LockTexture(SDL_Texture* t, const SDL_Rect* r, void** pixels, int* pitch) {
     return made_to_fail(kLockTexture) ? -1 : __real_SDL_LockTexture(t, r, pixels, pitch);
@@ -55,17 +99,52 @@ int __wrap_SDL_RenderClear(SDL_Renderer* r) {
 int __wrap_SDL_RenderCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* from, const SDL_Rect* to) {
     return made_to_fail(kRenderCopy) ? -1 : __real_SDL_RenderCopy(r, t, from, to);
 }
+SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* r, Uint32 format, int access, int w, int h) {
+    return made_to_fail(kCreateTexture) ? nullptr : __real_SDL_CreateTexture(r, format, access, w, h);
+}
+int __wrap_SDL_LockSurface(SDL_Surface* surface) {
+    return made_to_fail(kLockSurface) ? -1 : __real_SDL_LockSurface(surface);
+}
 int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* w, const SDL_Rect* rects, int n) {
     return made_to_fail(kUpdateRects) ? -1 : __real_SDL_UpdateWindowSurfaceRects(w, rects, n);
+}
+XImage* __wrap_XCreateImage(Display* d, Visual* v, unsigned depth, int format, int offset, char* data,
+                            unsigned w, unsigned h, int pad, int bytes_per_line) {
+    return made_to_fail(kXCreateImage)
+               ? nullptr
+               : __real_XCreateImage(d, v, depth, format, offset, data, w, h, pad, bytes_per_line);
+}
+int __wrap_XPutImage(Display* d, Drawable to, GC gc, XImage* image, int x, int y, int to_x, int to_y,
+                     unsigned w, unsigned h) {
+    made_to_fail(kXPutImage);
+    return __real_XPutImage(d, to, gc, image, x, y, to_x, to_y, w, h);
+}
+int __wrap_memfd_create(const char* name, unsigned flags) {
+    return made_to_fail(kMemfdCreate) ? -1 : __real_memfd_create(name, flags);
+}
+int __wrap_wl_display_flush(wl_display* display) {
+    made_to_fail(kWaylandFlush);
+    return __real_wl_display_flush(display);
 }
 }
 
 namespace {
 
+// Where the window opens: an Xvfb of 24 bits (the window surface, or the
+// renderer SDL_RENDER_DRIVER names), one of 30 (the program's own X image),
+// or sway (the program's own Wayland buffers).
+enum class Session { kX24, kX30, kWayland };
+
 struct FailureCase {
     const char* name;
-    const char* render_driver;  // SDL_RENDER_DRIVER, or null for the window surface
+    Session session;
+    const char* render_driver;  // SDL_RENDER_DRIVER, or null
     std::vector<Wrapped> failing;
+    // A call each present makes, counted once the failures stop.
+    Wrapped then;
+    // Whether the window is resized once the calls fail: the output's pixels
+    // are made when the window opens and again only for a new size.
+    bool resize;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -95,10 +174,14 @@ void present_until_made(const std::vector<Wrapped>& calls, int times) {
 
 // In the child: the window opened, the calls made to fail for a while, then
 // let through again. Reports the counts before and after.
-void run_case(const FailureCase& c, const std::string& display, int report) {
-    setenv("DISPLAY", display.c_str(), 1);
+void run_case(const FailureCase& c, const std::vector<std::string>& environment, int report) {
+    unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
+    for (const std::string& variable : environment) {
+        const size_t equals = variable.find('=');
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
     if (c.render_driver != nullptr) {
         setenv("SDL_RENDER_DRIVER", c.render_driver, 1);
     } else {
@@ -110,14 +193,18 @@ void run_case(const FailureCase& c, const std::string& display, int report) {
     }
     set_logical_origin(320, 240);
     for (Wrapped w : c.failing) g_fail[w] = true;
+    if (c.resize) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(sdl_backend::g_window, &width, &height);
+        SDL_SetWindowSize(sdl_backend::g_window, width - 64, height - 48);
+    }
     present_until_made(c.failing, 5);
     std::ostringstream counts;
     for (Wrapped w : c.failing) counts << kWrappedNames[w] << "=" << g_calls[w] << " ";
     for (Wrapped w : c.failing) g_fail[w] = false;
-    const int before = g_calls[c.failing[0]];
-    const std::vector<Wrapped> first = {c.failing[0]};
-    present_until_made(first, before + 3);
-    counts << "then " << g_calls[c.failing[0]] - before;
+    const int before = g_calls[c.then];
+    present_until_made({c.then}, before + 3);
+    counts << "then " << g_calls[c.then] - before;
     set_video_mode(kDefaultMode);
     dprintf(report, "%s", counts.str().c_str());
 }
@@ -126,10 +213,22 @@ class PresentFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(PresentFailure, ReportedOnceEachAndPresentsGoOn) {
     const FailureCase& c = GetParam();
-    e2e::Xvfb xvfb;
-    ASSERT_TRUE(xvfb.running()) << xvfb.error();
+    std::unique_ptr<e2e::Xvfb> xvfb;
+    std::unique_ptr<e2e::Sway> sway;
+    std::vector<std::string> environment;
+    if (c.session == Session::kWayland) {
+        sway = std::make_unique<e2e::Sway>(1024, 768);
+        ASSERT_TRUE(sway->running()) << sway->error();
+        environment = sway->client_environment();
+    } else {
+        e2e::XvfbSetup setup;
+        setup.depth = c.session == Session::kX30 ? 30 : 24;
+        xvfb = std::make_unique<e2e::Xvfb>(setup);
+        ASSERT_TRUE(xvfb->running()) << xvfb->error();
+        environment = {"DISPLAY=" + xvfb->display()};
+    }
     const sdl_test::ChildRun run =
-        sdl_test::run_in_child([&](int report) { run_case(c, xvfb.display(), report); });
+        sdl_test::run_in_child([&](int report) { run_case(c, environment, report); });
     ASSERT_TRUE(WIFEXITED(run.status)) << "child died, status " << run.status << "; " << run.err;
     ASSERT_EQ(WEXITSTATUS(run.status), 0);
 
@@ -156,16 +255,26 @@ TEST_P(PresentFailure, ReportedOnceEachAndPresentsGoOn) {
     ASSERT_EQ(lines.size(), c.failing.size()) << run.err;
     for (Wrapped w : c.failing) {
         const std::string want = std::string("kavort: cannot show the picture: ") + kWrappedNames[w] +
-                                 " failed: made to fail by the test";
+                                 " failed: " + kWrappedReasons[w];
         EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << run.err;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothPaths, PresentFailure,
-    testing::Values(FailureCase{"SurfaceUpdate", nullptr, {kUpdateRects}},
-                    FailureCase{"RendererLock", "software", {kLockTexture}},
-                    FailureCase{"RendererClearAndCopy", "software", {kRenderClear, kRenderCopy}}),
+    EachOutput, PresentFailure,
+    testing::Values(
+        FailureCase{"SurfaceUpdate", Session::kX24, nullptr, {kUpdateRects}, kUpdateRects, false},
+        FailureCase{"SurfaceLock", Session::kX24, nullptr, {kLockSurface}, kLockSurface, false},
+        FailureCase{"RendererLock", Session::kX24, "software", {kLockTexture}, kLockTexture, false},
+        FailureCase{"RendererClearAndCopy",
+                    Session::kX24,
+                    "software",
+                    {kRenderClear, kRenderCopy},
+                    kRenderClear,
+                    false},
+        FailureCase{"RendererNewTexture", Session::kX24, "software", {kCreateTexture}, kRenderCopy, true},
+        FailureCase{"XImageNewImage", Session::kX30, nullptr, {kXCreateImage}, kXPutImage, true},
+        FailureCase{"WaylandBuffers", Session::kWayland, nullptr, {kMemfdCreate}, kWaylandFlush, false}),
     [](const testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

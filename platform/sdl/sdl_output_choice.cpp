@@ -1,0 +1,34 @@
+// Which output the window presents through: a hardware renderer when there is
+// one, otherwise straight into the window surface, which costs less CPU than
+// any software renderer. SDL_RENDER_DRIVER, when set, is taken as it is.
+// Without a window surface from SDL (an X visual it cannot name, or Wayland)
+// the output is the program's own; failing that, any renderer SDL has.
+#include "sdl/sdl_output.h"
+#include "sdl/sdl_video.h"
+
+namespace sdl_backend {
+
+bool render_driver_named() {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return named != nullptr && *named != '\0';
+}
+
+bool hardware_renderer_wanted() { return !render_driver_named() && gl_probe_hardware(); }
+
+Output* open_output(SDL_Window* window) {
+    if (render_driver_named()) {
+        Output* named = open_renderer_texture(window, false);
+        // On a visual of too few bits the refusal names the visual, not the renderer.
+        if (named == nullptr) x11_visual_usable(window);
+        return named;
+    }
+    if (Output* surface = open_window_surface(window)) return surface;
+    if (Output* image = open_x_image(window)) return image;
+    if (Output* buffers = open_wayland_buffers(window)) return buffers;
+    // On X that leaves a visual nothing can write (depth 8): refused with the reason.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) return nullptr;
+    return open_renderer_texture(window, false);
+}
+
+}  // namespace sdl_backend

@@ -1,0 +1,99 @@
+// X11 only: an output of the program's own for visuals whose depth SDL cannot
+// name (30 bits in 32), an XImage of the window's size
+// (platform/x11/x_image_output.h).
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include "sdl/sdl_output.h"
+#include "sdl/sdl_video.h"
+#include "x11/x_image_output.h"
+
+namespace sdl_backend {
+namespace {
+
+// The X window and its attributes behind an SDL window; false off X.
+bool x_window_of(SDL_Window* window, Display*& display, Window& x_window, XWindowAttributes& attributes) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    x_window = info.info.x11.window;
+    return XGetWindowAttributes(display, x_window, &attributes) != 0;
+}
+
+class OwnXImage final : public Output {
+public:
+    bool open(SDL_Window* window) {
+        Display* display = nullptr;
+        Window x_window = 0;
+        XWindowAttributes attributes;
+        if (!x_window_of(window, display, x_window, attributes) || !x11_visual_usable(window)) return false;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        if (!x11::x_image_output_open(image_, display, x_window, attributes.visual, attributes.depth, width,
+                                      height)) {
+            SDL_SetError("%s failed: %s", image_.failure.call, image_.failure.reason);
+            return false;
+        }
+        window_ = window;
+        fresh_ = true;
+        return true;
+    }
+
+    bool pixels(core::OutputPixels& out, bool& fresh) override {
+        if (!fits()) return false;
+        fresh = fresh_;
+        fresh_ = false;
+        return x11::x_image_output_pixels(image_, out);
+    }
+
+    bool update(const core::Rect* rects, int count) override {
+        x11::x_image_output_put(image_, rects, count);
+        return true;
+    }
+
+    void resize() override { fits(); }
+
+    void close() override {
+        x11::x_image_output_close(image_);
+        *this = OwnXImage{};
+    }
+
+private:
+    // An image of the window's size; a new one is fresh.
+    bool fits() {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width <= 0 || height <= 0) return false;
+        const XImage* old = image_.image;
+        if (old != nullptr && old->width == width && old->height == height) return true;
+        fresh_ = true;
+        if (x11::x_image_output_resize(image_, width, height)) return true;
+        present_failed(image_.failure.call, image_.failure.reason);
+        return false;
+    }
+
+    SDL_Window* window_ = nullptr;
+    x11::XImageOutput image_{};
+    bool fresh_ = false;
+};
+
+OwnXImage g_x_image;
+
+}  // namespace
+
+bool x11_visual_usable(SDL_Window* window) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    XWindowAttributes attributes;
+    if (!x_window_of(window, display, x_window, attributes)) return true;
+    char reason[160];
+    if (x11::visual_usable(attributes.visual, attributes.depth, reason, sizeof reason)) return true;
+    SDL_SetError("%s", reason);
+    return false;
+}
+
+Output* open_x_image(SDL_Window* window) { return g_x_image.open(window) ? &g_x_image : nullptr; }
+
+}  // namespace sdl_backend

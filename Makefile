@@ -1,20 +1,27 @@
-# Thin wrapper over the CMake presets.
-.PHONY: all deps build run test install deb web clean
+# Thin wrapper over the CMake presets. Each target first installs the Debian
+# packages it needs that are missing (scripts/packages/*.txt, through
+# scripts/install-deps.sh): run and install only build.txt; web adds web.txt,
+# deb adds deb.txt, test all four lists.
+.PHONY: all deps build run test install uninstall deb web clean
+
+DEPS = scripts/install-deps.sh
 
 all: build
 
 deps:
-	scripts/install-deps.sh
+	$(DEPS) build
 
+# The program alone, in build/: no tests or benchmarks, so none of their packages.
 build: deps
-	cmake --preset default
+	cmake --preset default -DKAVORT_TESTS=OFF -DKAVORT_BENCH=OFF
 	cmake --build --preset default
 
 # Builds and runs the program.
 run: build
 	./build/kavort
 
-# Builds and runs every test: unit, end-to-end (in its own Xvfb), sanitizers, fuzzing.
+# Builds and runs every test: unit, end-to-end (in its own Xvfb), sanitizers,
+# fuzzing, the page's and the package's. Installs all four package lists.
 test:
 	scripts/test.sh
 
@@ -22,13 +29,20 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install build --prefix $(PREFIX)
 
+# Removes what the last install from build/ put in place (CMake's list of the
+# files it wrote, build/install_manifest.txt).
+uninstall:
+	scripts/uninstall.sh build/install_manifest.txt
+
 # Builds the Debian package in build-deb/ with Debian's compiler and linker flags.
-deb: deps
+deb:
+	$(DEPS) build deb
 	scripts/build-deb.sh build-deb
 
 # Builds the page build-web/kavort.html: the program compiled to WebAssembly,
 # all in one file that any browser opens from disk or from a web server.
-web: deps
+web:
+	$(DEPS) build web
 	cmake --preset web
 	cmake --build --preset web
 

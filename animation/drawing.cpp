@@ -12,14 +12,18 @@ void draw_segment(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color)
 
 namespace {
 
-// Old and new segment of slot t, with x and/or y negated (sx, sy are 1 or -1).
-// A mirrored copy keeps the direction of its segment.
-void draw_pair(int16_t t, int16_t c, int16_t sx, int16_t sy) {
+// The segment of slot s from its first end point to its second, with x and/or
+// y negated (sx, sy are 1 or -1), so a mirrored copy keeps its direction.
+void draw_slot(int16_t s, int16_t color, int16_t sx, int16_t sy) {
     const auto& h = tracks.history;
-    draw_segment(static_cast<int16_t>(sx * h[1][t]), static_cast<int16_t>(sy * h[2][t]),
-                 static_cast<int16_t>(sx * h[0][t]), static_cast<int16_t>(sy * h[3][t]), 0);
-    draw_segment(static_cast<int16_t>(sx * h[1][0]), static_cast<int16_t>(sy * h[2][0]),
-                 static_cast<int16_t>(sx * h[0][0]), static_cast<int16_t>(sy * h[3][0]), c);
+    draw_segment(static_cast<int16_t>(sx * h[kTrackX1][s]), static_cast<int16_t>(sy * h[kTrackY1][s]),
+                 static_cast<int16_t>(sx * h[kTrackX2][s]), static_cast<int16_t>(sy * h[kTrackY2][s]), color);
+}
+
+// The old segment of slot t erased, then the current one drawn in color c.
+void draw_pair(int16_t t, int16_t c, int16_t sx, int16_t sy) {
+    draw_slot(t, 0, sx, sy);
+    draw_slot(kCurrentSlot, c, sx, sy);
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ void frame_wait() {
 void run_frame() {
     main_loop.frame_start = clock_ms();
     wrap_head_slot();
-    step_track(0, kBoundX);
-    step_track(1, kBoundX);
-    step_track(2, kBoundY);
-    step_track(3, kBoundY);
+    step_track(kTrackX2, kBoundX);
+    step_track(kTrackX1, kBoundX);
+    step_track(kTrackY1, kBoundY);
+    step_track(kTrackY2, kBoundY);
     compute_tail_slot();
     draw_frame(tracks.tail_slot, main_loop.current_color);
     frame_wait();

@@ -10,7 +10,7 @@ void wrap_head_slot() {
 }
 
 void step_track(int16_t k, int16_t bound) {
-    int16_t value = static_cast<int16_t>(tracks.history[k][0] + tracks.increment[k]);
+    int16_t value = static_cast<int16_t>(tracks.history[k][kCurrentSlot] + tracks.increment[k]);
     if (value > bound || value < -bound) {
         // Mirror the overshoot back inside and turn round.
         const int16_t edge = value < 0 ? static_cast<int16_t>(-bound) : bound;
@@ -18,7 +18,7 @@ void step_track(int16_t k, int16_t bound) {
         tracks.increment[k] = static_cast<int16_t>(-tracks.increment[k]);
     }
     tracks.history[k][tracks.head_slot] = value;
-    tracks.history[k][0] = value;
+    tracks.history[k][kCurrentSlot] = value;
 }
 
 void compute_tail_slot() {
@@ -29,9 +29,9 @@ void compute_tail_slot() {
 void advance_head_slot() { tracks.head_slot = static_cast<int16_t>(tracks.head_slot + 1); }
 
 void vary_all_increments() {
-    if (tracks.reset_increments) {
+    if (tracks.reset_increments_pending) {
         for (int16_t& inc : tracks.increment) inc = 7;
-        tracks.reset_increments = 0;
+        tracks.reset_increments_pending = 0;
     }
     for (int16_t k = 0; k < kTrackCount; ++k) tracks.increment[k] = vary_increment(tracks.increment[k]);
 }
@@ -56,6 +56,6 @@ void cycle_maximum_increment() {
     tracks.maximum_increment = static_cast<int16_t>(2 * tracks.maximum_increment + 1);
     if (tracks.maximum_increment > 127) {
         tracks.maximum_increment = 7;
-        tracks.reset_increments = 1;
+        tracks.reset_increments_pending = 1;
     }
 }

@@ -15,8 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
-scripts/install-deps.sh
-[ "$what" = peers ] && scripts/install-deps.sh bench/packages.txt
+scripts/install-deps.sh build test web
+[ "$what" = peers ] && scripts/install-deps.sh bench
 cmake --preset default >/dev/null
 cmake --build --preset default --target kavort_frame_bench kavort_window_bench kavort_peer_bench
 

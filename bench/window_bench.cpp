@@ -46,7 +46,8 @@ using namespace e2e;
 
 namespace {
 
-constexpr double kStepSeconds = core::kTickSeconds;
+// One step of the program's clock, in seconds: the length of a frame.
+constexpr double kStepSeconds = 1.0 / core::kTicksPerSecond;
 
 struct Load {
     double program;  // share of one core

@@ -4,7 +4,7 @@
 # in fullscreen-1366x768.png and fullscreen-1920x1080.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh build test
 cmake --preset default >/dev/null
 cmake --build --preset default --target kavort_screenshots
 mkdir -p docs

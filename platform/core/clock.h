@@ -11,10 +11,8 @@ inline constexpr int64_t kNsPerSecond = 1'000'000'000;
 
 inline constexpr int64_t kPitHz = 1193182;
 inline constexpr int64_t kTicksDivisor = 65536;
-// Ticks a second (about 18.2) and the length of one in seconds: a frame of the
-// animation lasts one tick.
+// Ticks a second (about 18.2): a frame of the animation lasts one tick.
 inline constexpr double kTicksPerSecond = static_cast<double>(kPitHz) / kTicksDivisor;
-inline constexpr double kTickSeconds = 1.0 / kTicksPerSecond;
 
 // Milliseconds shown after elapsed_ns of monotonic time: ticks, then hundredths,
 // then ms, so successive readings differ by 0, 50 or 60. Wraps like int32.

@@ -20,7 +20,8 @@
 namespace core {
 namespace {
 
-constexpr int kFull = 256;  // weight of one whole screen pixel
+// Weight of one whole screen pixel in an output pixel; a blended one takes a share of it.
+constexpr int kUnitWeight = 256;
 // Unchanged pixels a span may bridge rather than end and start another.
 constexpr int kSpanGap = 8;
 // What a rectangle costs beyond its pixels (the request that carries it), in pixels.
@@ -49,23 +50,23 @@ void build_axis(int in, int out, int16_t* source, uint16_t* weight, int16_t* fir
         last[i] = -1;
     }
     for (int o = 0; o < out; ++o) {
-        int a = 0, w = kFull;
+        int a = 0, w = kUnitWeight;
         if (out >= in) {
             // The share of output pixel o that screen pixel a covers, in units
             // of 1 / (in * out) of a screen pixel.
             a = o * in / out;
             const int covered = std::min((a + 1) * out, (o + 1) * in) - o * in;
-            w = (covered * kFull + in / 2) / in;
+            w = (covered * kUnitWeight + in / 2) / in;
         } else {
             // The sample point of output pixel o, in 1/256 of a screen pixel.
-            const int64_t u = ((2 * int64_t{o} + 1) * in * kFull / out - kFull) / 2;
-            const int64_t clamped = std::clamp<int64_t>(u, 0, int64_t{in - 1} * kFull);
-            a = static_cast<int>(clamped / kFull);
-            w = kFull - static_cast<int>(clamped % kFull);
+            const int64_t u = ((2 * int64_t{o} + 1) * in * kUnitWeight / out - kUnitWeight) / 2;
+            const int64_t clamped = std::clamp<int64_t>(u, 0, int64_t{in - 1} * kUnitWeight);
+            a = static_cast<int>(clamped / kUnitWeight);
+            w = kUnitWeight - static_cast<int>(clamped % kUnitWeight);
         }
         if (a >= in - 1) {
             a = in - 1;
-            w = kFull;
+            w = kUnitWeight;
         }
         source[o] = static_cast<int16_t>(a);
         weight[o] = static_cast<uint16_t>(w);
@@ -73,7 +74,7 @@ void build_axis(int in, int out, int16_t* source, uint16_t* weight, int16_t* fir
             first[a] = static_cast<int16_t>(std::min<int>(first[a], o));
             last[a] = static_cast<int16_t>(std::max<int>(last[a], o));
         }
-        if (w < kFull) {
+        if (w < kUnitWeight) {
             first[a + 1] = static_cast<int16_t>(std::min<int>(first[a + 1], o));
             last[a + 1] = static_cast<int16_t>(std::max<int>(last[a + 1], o));
         }
@@ -114,8 +115,9 @@ uint32_t blend(uint32_t a, uint32_t b, int wa) {
     uint32_t result = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         const uint32_t ca = (a >> shift) & 255, cb = (b >> shift) & 255;
-        const uint32_t c =
-            (ca * static_cast<uint32_t>(wa) + cb * static_cast<uint32_t>(kFull - wa) + kFull / 2) / kFull;
+        const uint32_t c = (ca * static_cast<uint32_t>(wa) + cb * static_cast<uint32_t>(kUnitWeight - wa) +
+                            kUnitWeight / 2) /
+                           kUnitWeight;
         result |= c << shift;
     }
     return result;
@@ -134,7 +136,7 @@ void render(const Screen& s, const Presenter& p, const OutputPixels& out, int x0
         const int sy = p.y_source[y];
         const int wy = p.y_weight[y];
         // A row showing the same screen row as the one above is a copy of it.
-        if (y > y0 && wy == kFull && p.y_weight[y - 1] == kFull && p.y_source[y - 1] == sy) {
+        if (y > y0 && wy == kUnitWeight && p.y_weight[y - 1] == kUnitWeight && p.y_source[y - 1] == sy) {
             std::memcpy(row + x0, row_of(y - 1) + x0, bytes);
             continue;
         }
@@ -143,14 +145,14 @@ void render(const Screen& s, const Presenter& p, const OutputPixels& out, int x0
         for (int x = x0; x <= x1; ++x) {
             const int sx = p.x_source[x];
             const int wx = p.x_weight[x];
-            if (wx == kFull && wy == kFull) {
+            if (wx == kUnitWeight && wy == kUnitWeight) {
                 row[x] = static_cast<Pixel>(p.packed[top[sx] & 15]);
                 continue;
             }
             const int nx = std::min(sx + 1, kScreenWidth - 1);
             const uint32_t upper = blend(p.rgb[top[sx] & 15], p.rgb[top[nx] & 15], wx);
             const uint32_t lower =
-                wy == kFull ? upper : blend(p.rgb[bottom[sx] & 15], p.rgb[bottom[nx] & 15], wx);
+                wy == kUnitWeight ? upper : blend(p.rgb[bottom[sx] & 15], p.rgb[bottom[nx] & 15], wx);
             row[x] = static_cast<Pixel>(pack_rgb888(out.format, blend(upper, lower, wy)));
         }
     }

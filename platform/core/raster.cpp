@@ -88,14 +88,15 @@ int64_t floor_div(int64_t n, int64_t d) {  // d > 0
 // few operations per block and no work per pixel.
 template <typename Block>
 void walk_blocks(const Walk& w, Block block) {
-    constexpr int64_t kFull = kSegmentWidth - 1;  // steps from a block's first to its last
-    const int64_t full_q = floor_div(kFull * w.step, w.den);
-    const int64_t full_r = kFull * w.step - full_q * w.den;
+    // Steps from a block's first to its last; also the mask that gives a block's last step.
+    constexpr int64_t kBlockLastStep = kSegmentWidth - 1;
+    const int64_t full_q = floor_div(kBlockLastStep * w.step, w.den);
+    const int64_t full_r = kBlockLastStep * w.step - full_q * w.den;
     int64_t a = w.lo, b = w.b, r = w.r;
     for (;;) {
-        const int64_t last = (a | kFull) < w.hi ? (a | kFull) : w.hi;
+        const int64_t last = (a | kBlockLastStep) < w.hi ? (a | kBlockLastStep) : w.hi;
         const int64_t b_first = b, r_first = r;
-        if (last - a == kFull) {
+        if (last - a == kBlockLastStep) {
             b += full_q;
             r += full_r;
             if (r >= w.den) {

@@ -60,7 +60,8 @@ void screen_erase_char(Screen& s);
 // 6-bit palette entry to 0xRRGGBB, each component (c * 255 + 31) / 63.
 uint32_t palette_to_rgb888(int32_t entry);
 // Converts the screen through its palette; dst_pitch is in pixels. Leaves the
-// change marks alone.
+// change marks alone. The program presents through core::Presenter instead:
+// this is the tests' reference picture (tests/core, tests/e2e).
 void screen_to_rgb888(const Screen& s, uint32_t* dst, int dst_pitch);
 // Marks every segment of every row changed.
 void screen_mark_all(Screen& s);

@@ -9,10 +9,10 @@ namespace {
 std::string records() {
     std::ostringstream s;
     s << "quit " << main_loop.quit_flag << " color " << main_loop.current_color << " tail "
-      << tracks.tail_length << " max " << tracks.maximum_increment << " reset " << tracks.reset_increments
-      << " inc " << tracks.increment[0] << ',' << tracks.increment[1] << ',' << tracks.increment[2] << ','
-      << tracks.increment[3] << " head " << tracks.head_slot << " h " << drawing.horizontal_symmetry << " v "
-      << drawing.vertical_symmetry;
+      << tracks.tail_length << " max " << tracks.maximum_increment << " reset "
+      << tracks.reset_increments_pending << " inc " << tracks.increment[0] << ',' << tracks.increment[1]
+      << ',' << tracks.increment[2] << ',' << tracks.increment[3] << " head " << tracks.head_slot << " h "
+      << drawing.horizontal_symmetry << " v " << drawing.vertical_symmetry;
     return s.str();
 }
 

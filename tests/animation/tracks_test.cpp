@@ -161,7 +161,7 @@ TEST_F(TracksTest, MaximumCyclesAndTheResetActsAtTheNextVariation) {
     for (int i = 0; i < 7; ++i) {
         cycle_maximum_increment();
         EXPECT_EQ(tracks.maximum_increment, want_maximum[i]) << "press " << i + 1;
-        EXPECT_EQ(tracks.reset_increments, want_reset[i]) << "press " << i + 1;
+        EXPECT_EQ(tracks.reset_increments_pending, want_reset[i]) << "press " << i + 1;
     }
     EXPECT_TRUE(fake::log().empty());  // the key changes nothing on screen
 
@@ -173,7 +173,7 @@ TEST_F(TracksTest, MaximumCyclesAndTheResetActsAtTheNextVariation) {
     fake::script_random({1, 0, 0, 1, 1, 0, 0});  // 8 is rejected
     vary_all_increments();
     for (int16_t inc : tracks.increment) EXPECT_EQ(inc, 7);
-    EXPECT_EQ(tracks.reset_increments, 0);
+    EXPECT_EQ(tracks.reset_increments_pending, 0);
     EXPECT_EQ(fake::count(fake::Call::random15), 7u);
 
     // Without a reset the increments vary from where they stand.

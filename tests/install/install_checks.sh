@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what `cmake --install` and the Debian package put on a machine.
 # Usage: install_checks.sh CASE BUILD_DIR SOURCE_DIR VERSION APP_ID
-# CASE: tree, docs (an install from BUILD_DIR), deb, lintian (the package that
-# scripts/build-deb.sh made in BUILD_DIR).
+# CASE: tree, docs (an install from BUILD_DIR), uninstall (scripts/uninstall.sh
+# on such an install), deb, lintian (the package that scripts/build-deb.sh made
+# in BUILD_DIR).
 # Everything goes into a scratch directory; nothing touches the real /usr.
 set -euo pipefail
 
@@ -33,9 +34,19 @@ share/icons/hicolor/64x64/apps/kavort.png
 share/man/man6/kavort.6.gz
 share/metainfo/$app_id.metainfo.xml"
 
+# Installs the one component every file belongs to, so that CMake writes its
+# list of files to install_manifest_Unspecified.txt and leaves the
+# install_manifest.txt of a real install (what make uninstall reads) alone.
 install_into() {
-  cmake --install "$build" --prefix "$1" >"$scratch/install.log" 2>&1 ||
+  local manifest=$build/install_manifest.txt
+  if [ -f "$manifest" ]; then cp "$manifest" "$scratch/manifest.before"; fi
+  cmake --install "$build" --prefix "$1" --component Unspecified >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log" >&2; fail "cmake --install into $1"; }
+  if [ -f "$scratch/manifest.before" ]; then
+    cmp -s "$manifest" "$scratch/manifest.before" || fail "the scratch install rewrote $manifest"
+  else
+    [ ! -e "$manifest" ] || fail "the scratch install wrote $manifest"
+  fi
 }
 
 files_under() {
@@ -235,6 +246,30 @@ deb)
   check_desktop_entry "$scratch/root/usr" games
   check_metainfo "$scratch/root" "$scratch/root/usr"
   check_doc_files "$scratch/root/usr"
+  ;;
+uninstall)
+  # What make uninstall runs, on the list of files of an install into a scratch
+  # prefix that also holds files of another program.
+  install_into "$scratch/prefix"
+  cp "$build/install_manifest_Unspecified.txt" "$scratch/manifest"
+  mkdir -p "$scratch/prefix/share/doc/other"
+  echo other >"$scratch/prefix/share/doc/other/README"
+  echo other >"$scratch/prefix/share/icons/hicolor/48x48/apps/other.png"
+  uninstall=("$source/scripts/uninstall.sh" "$scratch/manifest")
+  bash "${uninstall[@]}" >"$scratch/uninstall.log" 2>&1 ||
+    fail "uninstall.sh failed: $(cat "$scratch/uninstall.log")"
+  left=$(files_under "$scratch/prefix")
+  [ "$left" = "share/doc/other/README
+share/icons/hicolor/48x48/apps/other.png" ] || fail "after the uninstall the prefix holds: $left"
+  [ ! -e "$scratch/prefix/share/doc/kavort" ] || fail "share/doc/kavort is left behind"
+  [ -d "$scratch/prefix/share/doc/other" ] || fail "the uninstall removed another program's folder"
+  # Once more: nothing is left to remove, and that is no failure.
+  out=$(bash "${uninstall[@]}" 2>&1) || fail "a second uninstall failed: $out"
+  grep -q "removed 0 files" <<<"$out" || fail "a second uninstall said: $out"
+  status=0
+  out=$(bash "$source/scripts/uninstall.sh" "$scratch/no-such-manifest" 2>&1) || status=$?
+  [ "$status" -ne 0 ] && grep -q "nothing was installed" <<<"$out" ||
+    fail "uninstall without a manifest gave status $status: $out"
   ;;
 *)
   fail "unknown case $case_name"

@@ -1,32 +1,17 @@
 // X11 only: a window surface of the program's own for visuals whose depth SDL
-// cannot name (30 bits in 32), written through an XImage.
+// cannot name (30 bits in 32), an XImage of the window's size
+// (platform/x11/x_image_output.h).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <bit>
-#include <cstdlib>
 
 #include "sdl/sdl_backend.h"
+#include "x11/x_image_output.h"
 
 namespace {
 
-struct OwnSurface {
-    SDL_Window* sdl_window = nullptr;
-    Display* dpy = nullptr;
-    Window window = 0;
-    Visual* visual = nullptr;
-    int depth = 0;
-    GC gc = nullptr;
-    XImage* image = nullptr;
-};
-OwnSurface g_own;
-
-void free_image() {
-    if (g_own.image != nullptr) XDestroyImage(g_own.image);  // frees its pixels too
-    g_own.image = nullptr;
-}
+SDL_Window* g_image_window = nullptr;
+x11::XImageOutput g_image{};
 
 }  // namespace
 
@@ -38,16 +23,10 @@ bool x11_visual_usable(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
     XWindowAttributes attributes;
     if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return true;
-    const Visual* v = attributes.visual;
-    // SDL gives a DirectColor window a colormap that maps each level to itself.
-    // Fewer than 15 bits cannot show the sixteen colors as they are.
-    if (v == nullptr || (v->c_class != TrueColor && v->c_class != DirectColor) || attributes.depth < 15) {
-        SDL_SetError(
-            "the X screen has %d bits a pixel%s: 16 colors need a TrueColor visual of 15 bits or more",
-            attributes.depth, v != nullptr && v->c_class == PseudoColor ? " (a palette)" : "");
-        return false;
-    }
-    return true;
+    char reason[160];
+    if (x11::visual_usable(attributes.visual, attributes.depth, reason, sizeof reason)) return true;
+    SDL_SetError("%s", reason);
+    return false;
 }
 
 bool x11_own_surface_open(SDL_Window* window) {
@@ -57,61 +36,33 @@ bool x11_own_surface_open(SDL_Window* window) {
     if (!x11_visual_usable(window)) return false;
     XWindowAttributes attributes;
     if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return false;
-    g_own.sdl_window = window;
-    g_own.dpy = info.info.x11.display;
-    g_own.window = info.info.x11.window;
-    g_own.visual = attributes.visual;
-    g_own.depth = attributes.depth;
-    g_own.gc = XCreateGC(g_own.dpy, g_own.window, 0, nullptr);
-    return g_own.gc != nullptr;
-}
-
-bool x11_own_surface_active() { return g_own.gc != nullptr; }
-
-bool x11_own_surface_pixels(core::OutputPixels& out) {
-    if (g_own.gc == nullptr) return false;
     int width = 0, height = 0;
-    SDL_GetWindowSize(g_own.sdl_window, &width, &height);
-    if (width <= 0 || height <= 0) return false;
-    if (g_own.image == nullptr || g_own.image->width != width || g_own.image->height != height) {
-        free_image();
-        g_own.image =
-            XCreateImage(g_own.dpy, g_own.visual, static_cast<unsigned>(g_own.depth), ZPixmap, 0, nullptr,
-                         static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-        if (g_own.image == nullptr) return false;
-        // The presenter writes in the machine's byte order; Xlib swaps if the server wants the other.
-        g_own.image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-        g_own.image->data = static_cast<char*>(
-            std::calloc(static_cast<size_t>(g_own.image->bytes_per_line), static_cast<size_t>(height)));
-        if (g_own.image->data == nullptr) {
-            free_image();
-            return false;
-        }
+    SDL_GetWindowSize(window, &width, &height);
+    if (!x11::x_image_output_open(g_image, info.info.x11.display, info.info.x11.window, attributes.visual,
+                                  attributes.depth, width, height)) {
+        return false;
     }
-    out = core::OutputPixels{
-        reinterpret_cast<uint8_t*>(g_own.image->data),
-        g_own.image->bytes_per_line,
-        width,
-        height,
-        {g_own.image->bits_per_pixel / 8, static_cast<uint32_t>(g_own.visual->red_mask),
-         static_cast<uint32_t>(g_own.visual->green_mask), static_cast<uint32_t>(g_own.visual->blue_mask), 0}};
+    g_image_window = window;
     return true;
 }
 
+bool x11_own_surface_active() { return g_image.gc != nullptr; }
+
+bool x11_own_surface_pixels(core::OutputPixels& out) {
+    if (g_image.gc == nullptr) return false;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(g_image_window, &width, &height);
+    if (width <= 0 || height <= 0) return false;
+    return x11::x_image_output_resize(g_image, width, height) && x11::x_image_output_pixels(g_image, out);
+}
+
 void x11_own_surface_update(const core::Rect* rects, int count) {
-    if (g_own.image == nullptr) return;
-    for (int i = 0; i < count; ++i) {
-        const core::Rect& r = rects[i];
-        XPutImage(g_own.dpy, g_own.window, g_own.gc, g_own.image, r.x, r.y, r.x, r.y,
-                  static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
-    }
-    XFlush(g_own.dpy);
+    x11::x_image_output_put(g_image, rects, count);
 }
 
 void x11_own_surface_close() {
-    free_image();
-    if (g_own.gc != nullptr) XFreeGC(g_own.dpy, g_own.gc);
-    g_own = OwnSurface{};
+    x11::x_image_output_close(g_image);
+    g_image_window = nullptr;
 }
 
 }  // namespace sdl_backend

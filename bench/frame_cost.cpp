@@ -17,6 +17,7 @@
 #include "core/random.h"
 #include "display.h"
 #include "screen_platform.h"
+#include "services/services.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void start_cycle(bool symmetric) {
     drawing = DrawingState{};
     main_loop = MainLoopState{};
     drawing.horizontal_symmetry = drawing.vertical_symmetry = symmetric ? 1 : 0;
-    bench::g_random_state = core::kRandomStart;
+    services::g_random_state = core::kRandomStart;
     set_video_mode(kGraphicsMode);
     set_logical_origin(320, 240);
 }
@@ -96,7 +97,7 @@ void BM_AnimationFrame(benchmark::State& state) {
             frame = 0;
             start_cycle(symmetric);
         }
-        benchmark::DoNotOptimize(bench::g_screen.pixels);
+        benchmark::DoNotOptimize(services::g_screen.pixels);
     }
 }
 
@@ -105,14 +106,14 @@ void BM_PlainLoop(benchmark::State& state) {
     const auto writes = frame_writes(symmetric);
     size_t pixels = 0;
     for (const auto& w : writes) pixels += w.size();
-    uint8_t* screen = &bench::g_screen.pixels[0][0];
-    std::memset(screen, 0, sizeof bench::g_screen.pixels);
+    uint8_t* screen = &services::g_screen.pixels[0][0];
+    std::memset(screen, 0, sizeof services::g_screen.pixels);
     int frame = 0;
     for (auto _ : state) {
         for (const Write w : writes[frame]) screen[w >> kColorBits] = w & ((1u << kColorBits) - 1);
         if (++frame == kCycleFrames) {
             frame = 0;
-            std::memset(screen, 0, sizeof bench::g_screen.pixels);
+            std::memset(screen, 0, sizeof services::g_screen.pixels);
         }
         benchmark::DoNotOptimize(screen);
         benchmark::ClobberMemory();

@@ -24,11 +24,11 @@ void write_count() { bench::write_exit_log("KAVORT_SPIN_LOG", &g_calls, 1); }
 
 }  // namespace
 
-namespace sdl_backend {
+namespace backend {
 
-void wait_events_until(int64_t) {
+void wait_until(int64_t) {
     ++g_calls;
-    pump_events();
+    sdl_backend::pump_events();
 }
 
-}  // namespace sdl_backend
+}  // namespace backend

@@ -6,7 +6,6 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-constexpr uint64_t kNsPerSecond = 1000000000;
 // Hundredths per tick: 100 * 65536 / 1193182, about 5.49.
 constexpr uint64_t kHundredthsNum = 100 * kTicksDivisor;
 
@@ -36,6 +35,17 @@ int64_t ns_until_next_clock_step(int64_t elapsed_ns) {
     const u128 before_start = elapsed_ns < 0 ? static_cast<u128>(-(elapsed_ns + 1)) + 1 : 0;
     const u128 wait = at - from + before_start;
     return wait > static_cast<u128>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(wait);
+}
+
+int64_t next_clock_step_at(int64_t elapsed_ns) {
+    int64_t at;
+    if (__builtin_add_overflow(elapsed_ns, ns_until_next_clock_step(elapsed_ns), &at)) return INT64_MAX;
+    return at;
+}
+
+int64_t ms_rounded_up(int64_t ns) {
+    if (ns <= 0) return 0;
+    return ns / kNsPerMs + (ns % kNsPerMs != 0 ? 1 : 0);
 }
 
 }  // namespace core

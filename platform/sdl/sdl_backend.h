@@ -1,16 +1,17 @@
-// Internal to the SDL2 backend: what its files share. The one screen, the
-// window and its presents, the event pump and the key queue it feeds, and the
-// monotonic time base. Each service of the two platform headers has a file of
-// its own: sdl_display.cpp, sdl_keys.cpp, sdl_stdin.cpp, sdl_clock.cpp,
-// sdl_random.cpp, sdl_exit.cpp.
+// Internal to the SDL2 backend: what its files share. The window and its
+// presents, the event pump that feeds the services' key queue, and the
+// monotonic time base. The services of the two platform headers are the
+// shared ones (platform/services/); this backend answers their hooks
+// (services/backend.h): sdl_hooks.cpp, sdl_event_wait.cpp, sdl_clock.cpp,
+// sdl_stdio.cpp, sdl_exit.cpp.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "core/keyboard.h"
 #include "core/output.h"
-#include "core/screen.h"
+#include "services/backend.h"
+#include "services/services.h"
 
 union SDL_Event;
 struct SDL_SysWMmsg;
@@ -18,15 +19,15 @@ struct SDL_Window;
 
 namespace sdl_backend {
 
-inline constexpr int64_t kNever = INT64_MAX;
+using backend::kNever;
 
-// The picture. Everything draws here; the window only shows it (sdl_display.cpp).
-extern core::Screen g_screen;
-// Keystrokes from the window, in the order they were typed (sdl_events.cpp).
-extern core::KeyQueue g_keys;
+// The picture the window shows, and the queue the window's keystrokes go
+// into (sdl_events.cpp), both kept by the services.
+using services::g_keys;
+using services::g_screen;
 
 // Nanoseconds of monotonic time since program start (sdl_clock.cpp).
-int64_t elapsed_ns();
+using backend::elapsed_ns;
 // Sleeps until elapsed_ns() >= deadline (no-op when it already is).
 void sleep_until(int64_t deadline_ns);
 
@@ -102,12 +103,10 @@ void wayland_surface_close();
 void set_window_icon(SDL_Window* window);
 
 // Events (sdl_events.cpp). Both handle every waiting event and then present
-// if due; a closed window ends the process with status 0.
+// if due; a closed window ends the process with status 0. The services' wait,
+// backend::wait_until, is in sdl_event_wait.cpp: it ends at most two
+// milliseconds after its deadline.
 void pump_events();
 void handle_event(const SDL_Event& event);
-// Blocks until an event arrives or elapsed_ns() reaches deadline_ns (or at
-// most two milliseconds later), whichever is first, waking earlier when a present
-// falls due (sdl_event_wait.cpp).
-void wait_events_until(int64_t deadline_ns);
 
 }  // namespace sdl_backend

@@ -1,10 +1,8 @@
-// The clock: monotonic time since program start, read as the PC's time of day.
+// The monotonic time base: nanoseconds since program start, and sleeps on it.
 #include <time.h>
 
 #include <cerrno>
 
-#include "core/clock.h"
-#include "input.h"
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_pacing.h"
 
@@ -20,9 +18,9 @@ const int64_t g_start_ns = monotonic_ns();
 
 }  // namespace
 
-namespace sdl_backend {
+int64_t backend::elapsed_ns() { return monotonic_ns() - g_start_ns; }
 
-int64_t elapsed_ns() { return monotonic_ns() - g_start_ns; }
+namespace sdl_backend {
 
 void sleep_until(int64_t deadline_ns) {
     const int64_t target = g_start_ns + deadline_ns;
@@ -31,5 +29,3 @@ void sleep_until(int64_t deadline_ns) {
 }
 
 }  // namespace sdl_backend
-
-int32_t clock_ms() { return core::pc_clock_ms(sdl_backend::elapsed_ns()); }

@@ -9,7 +9,7 @@
 
 namespace sdl_backend {
 
-core::KeyQueue g_keys{};
+// The key queue fed here, g_keys, is the services' (services/services.h).
 
 namespace {
 

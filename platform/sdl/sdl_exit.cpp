@@ -1,15 +1,16 @@
-// Process exit: standard output flushed, the window closed, SDL shut down.
+// Process exit: the window closed, SDL shut down.
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "input.h"
 #include "sdl/sdl_backend.h"
 
-void exit_program(int16_t status) {
-    std::fflush(stdout);
+namespace backend {
+
+void exit_process(int status) {
     sdl_backend::video_close();
     SDL_Quit();
     std::exit(status);
 }
+
+}  // namespace backend

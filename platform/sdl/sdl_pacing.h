@@ -1,5 +1,6 @@
-// How often the backend wakes and shows the picture: every wait of the SDL
-// backend takes its limits from here.
+// How often the backend wakes and shows the picture: the waits of the SDL
+// backend take their limits from here. The services wake key_pending at the
+// clock's next step and keep every wait under a second.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +9,8 @@
 
 namespace sdl_backend {
 
-inline constexpr int64_t kNsPerMs = 1'000'000;
-inline constexpr int64_t kNsPerSecond = 1'000'000'000;
-
-// key_pending with no key waiting sleeps until the clock's next step (about
-// 55 ms at most) or the next event: to a caller that polls it together with
-// clock_ms, that looks the same as spinning.
-inline int64_t key_pending_wake(int64_t now_ns) { return now_ns + core::ns_until_next_clock_step(now_ns); }
-
-// No wait lasts longer than this, so a caller with nothing to wait for still
-// comes back to look again.
-inline constexpr int64_t kLongestWaitNs = kNsPerSecond;
+using core::kNsPerMs;
+using core::kNsPerSecond;
 
 // How often the window is looked after while standard input has nothing to give.
 inline constexpr int64_t kStdinPollNs = 10 * kNsPerMs;

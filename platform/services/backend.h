@@ -28,6 +28,8 @@ void video_redraw_needed();
 void pump_events();
 // Blocks until an event arrives or elapsed_ns() reaches deadline_ns, whichever
 // is first (waking earlier when a present falls due), then pumps the events.
+// The deadline is never more than a second ahead: a caller with nothing to
+// wait for calls again.
 void wait_until(int64_t deadline_ns);
 
 // Text written to standard output (print_text writes every text here first).

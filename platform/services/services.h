@@ -1,6 +1,9 @@
 // The state the shared services keep for every backend: the one screen
-// everything draws into, and the key queue a backend's events feed.
+// everything draws into, the key queue a backend's events feed, the random
+// sequence and the clock's last reading.
 #pragma once
+
+#include <cstdint>
 
 #include "core/keyboard.h"
 #include "core/screen.h"
@@ -11,5 +14,10 @@ namespace services {
 extern core::Screen g_screen;
 // Keystrokes in the order they were typed.
 extern core::KeyQueue g_keys;
+// Where random15 is in its sequence (core::kRandomStart at the start).
+extern uint32_t g_random_state;
+
+// The last value clock_ms returned (0 before the first reading).
+int32_t last_clock_reading();
 
 }  // namespace services

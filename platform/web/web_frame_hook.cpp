@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "web/web_backend.h"
+#include "services/services.h"
 
 extern "C" void __real__Z10draw_framess(int16_t tail_slot, int16_t current_color);
 
 EM_JS(void, web_frame_drawn, (int32_t clock), { Module['page'].frameDrawn(clock); });
 
 extern "C" void __wrap__Z10draw_framess(int16_t tail_slot, int16_t current_color) {
-    web_frame_drawn(web_backend::last_clock_reading());
+    web_frame_drawn(services::last_clock_reading());
     __real__Z10draw_framess(tail_slot, current_color);
 }

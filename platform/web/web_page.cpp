@@ -1,13 +1,17 @@
 // The page: the canvas the picture is shown on, the page's events, and the
-// waits that give control back to the browser. The page's own script
-// (page.js) answers the calls made here through Module.page.
+// waits that give control back to the browser; the services' hooks for them.
+// The page's own script (page.js) answers the calls made here through
+// Module.page.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "core/clock.h"
 #include "core/output.h"
 #include "core/placement.h"
+#include "services/backend.h"
+#include "services/services.h"
 #include "web/web_backend.h"
 
 namespace {
@@ -54,16 +58,10 @@ EM_JS(void, web_wait, (double ms), {
 EM_JS(void, web_stop, (), { Asyncify.handleSleep(function(wakeUp) {}); });
 // clang-format on
 
-namespace web_backend {
-
-core::KeyQueue g_keys{};
-
 namespace {
 
-// No wait lasts longer than this, so a caller with nothing to wait for still
-// comes back to look again.
-constexpr int64_t kLongestWaitNs = 1'000'000'000;
-constexpr int64_t kNsPerMs = 1'000'000;
+using services::g_keys;
+using services::g_screen;
 
 bool g_active = false;
 core::KeyDecoder g_decoder{};
@@ -106,6 +104,8 @@ void place(int width, int height, bool fullscreen) {
 
 }  // namespace
 
+namespace backend {
+
 bool video_open() {
     char reason[256] = "";
     if (web_open(reason, sizeof reason) == 0) {
@@ -126,13 +126,10 @@ void video_close() {
 
 bool video_active() { return g_active; }
 
-void page_text(const char* text) { web_page_text(text); }
+void video_redraw_needed() { core::presenter_reset(g_presenter); }
 
-void page_end(int status) { web_end(status); }
-
-void stop() {
-    for (;;) web_stop();
-}
+// The text goes onto the page as it is, which is how the refusal is shown.
+void show_text_without_picture(const char* text) { web_page_text(text); }
 
 void pump_events() {
     if (!g_active) return;
@@ -150,12 +147,22 @@ void pump_events() {
     if (picture_waiting() && web_present_due() != 0) present();
 }
 
-void wait_events_until(int64_t deadline_ns) {
-    const int64_t wait = std::min(deadline_ns - elapsed_ns(), kLongestWaitNs);
+void wait_until(int64_t deadline_ns) {
+    const int64_t wait = deadline_ns - elapsed_ns();
     // The page's timers count whole milliseconds; rounding up never wakes
     // the caller before its deadline.
-    if (wait > 0) web_wait(static_cast<double>((wait + kNsPerMs - 1) / kNsPerMs));
+    if (wait > 0) web_wait(static_cast<double>(core::ms_rounded_up(wait)));
     pump_events();
+}
+
+}  // namespace backend
+
+namespace web_backend {
+
+void page_end(int status) { web_end(status); }
+
+void stop() {
+    for (;;) web_stop();
 }
 
 }  // namespace web_backend

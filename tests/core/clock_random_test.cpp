@@ -100,6 +100,44 @@ TEST(Clock, NextStepLandsExactlyOnTheChange) {
     EXPECT_EQ(ns_until_next_clock_step(-1000), 54925402 + 1000);
 }
 
+// The wake of a caller polling the clock: the first nanosecond of the next
+// reading, never earlier and never past it, and no wrap at the far end.
+TEST(Clock, WakeAtTheNextStepIsTheFirstNsOfANewReading) {
+    std::mt19937_64 rng(23);
+    std::uniform_int_distribution<int64_t> when(0, 400 * kDay);
+    for (int i = 0; i < 2000; ++i) {
+        const int64_t t = i < 500 ? int64_t{i} * 104729 : when(rng);
+        const int64_t at = core::next_clock_step_at(t);
+        ASSERT_GT(at, t);
+        EXPECT_EQ(pc_clock_ms(at - 1), pc_clock_ms(t)) << t;
+        EXPECT_NE(pc_clock_ms(at), pc_clock_ms(t)) << t;
+    }
+    EXPECT_EQ(core::next_clock_step_at(-1000), 54925402);  // before the start: the first tick
+    const int64_t max = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(core::next_clock_step_at(max - 1), max);
+    EXPECT_EQ(core::next_clock_step_at(max), max);
+}
+
+TEST(Clock, MillisecondsRoundedUpNeverEndAWaitEarly) {
+    const int64_t max = std::numeric_limits<int64_t>::max();
+    const struct {
+        int64_t ns, ms;
+    } cases[] = {
+        {std::numeric_limits<int64_t>::min(), 0},
+        {-2 * kMs, 0},
+        {-1, 0},
+        {0, 0},
+        {1, 1},
+        {kMs - 1, 1},
+        {kMs, 1},
+        {kMs + 1, 2},
+        {55 * kMs - 1, 55},
+        {kSecond, 1000},
+        {max, max / kMs + 1},  // no overflow on the way
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::ms_rounded_up(c.ns), c.ms) << c.ns;
+}
+
 // Counted in ticks (as the fake platform's PC clock counts them), the readings
 // are those of the nanosecond clock at the start of each tick.
 TEST(Clock, ReadingAfterWholeTicksIsTheReadingAtThatTicksStart) {

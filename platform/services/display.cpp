@@ -1,26 +1,28 @@
-// The display services on top of the one indexed screen; the page shows it.
-#include <cstdio>
+// The display services, written once for every backend: everything draws into
+// the one indexed screen, and the backend's output only shows it.
 #include <cstring>
 
 #include "display.h"
-#include "web/web_backend.h"
+#include "services/backend.h"
+#include "services/services.h"
 
-namespace web_backend {
+namespace services {
 
 core::Screen g_screen{};
 
-}  // namespace web_backend
+}  // namespace services
 
-using web_backend::g_screen;
+using services::g_screen;
 
 int16_t set_video_mode(int16_t mode) {
     if (mode == kGraphicsMode) {
-        if (!web_backend::video_open()) return 0;
+        if (!backend::video_open()) return 0;
         core::screen_reset(g_screen);
+        backend::video_redraw_needed();
         return 1;
     }
     if (mode == kDefaultMode) {
-        web_backend::video_close();
+        backend::video_close();
         return 1;
     }
     return 0;
@@ -38,15 +40,14 @@ void clear_screen() { core::screen_clear(g_screen); }
 
 void remap_palette(int16_t index, int32_t color) { core::screen_remap(g_screen, index, color); }
 
-// Standard output is the browser console. Without the picture the text goes
-// onto the page as it is, which is how the refusal is shown.
+// Without a picture to draw it in (the refusal) the text goes wherever the
+// backend shows such text, besides standard output.
 void print_text(const char* text) {
     const size_t length = std::strlen(text);
-    std::fwrite(text, 1, length, stdout);
-    std::fflush(stdout);
-    if (web_backend::video_active()) {
+    backend::write_standard_output(text, length);
+    if (backend::video_active()) {
         core::screen_draw_text(g_screen, text, length);
     } else {
-        web_backend::page_text(text);
+        backend::show_text_without_picture(text);
     }
 }

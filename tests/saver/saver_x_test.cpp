@@ -3,11 +3,13 @@
 // preview window it is given and that is resized, its own window, the attract
 // mode's commands seen on the picture, the start options, how it ends, and its
 // command line's refusals.
+// GoogleTest before Xlib, whose macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +21,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/placement.h"
 #include "session.h"
@@ -59,7 +59,9 @@ int distinct_colors(const Picture& p, int min_pixels) {
 // mirror image may round half-way points apart, and a picture grabbed while a
 // present is under way may hold one frame's lines without their copies.
 bool mirrored(const Picture& p, Axis axis) { return lit_count(p) >= 500 && mirror_match(p, axis, 1) >= 0.95; }
-bool mirrored_both(const Picture& p) { return mirrored(p, Axis::kLeftRight) && mirrored(p, Axis::kTopBottom); }
+bool mirrored_both(const Picture& p) {
+    return mirrored(p, Axis::kLeftRight) && mirrored(p, Axis::kTopBottom);
+}
 // Far from mirrored in either axis.
 bool plain(const Picture& p) {
     return mirror_match(p, Axis::kLeftRight, 1) < 0.6 && mirror_match(p, Axis::kTopBottom, 1) < 0.6;
@@ -69,8 +71,8 @@ bool plain(const Picture& p) {
 Window make_window(XClient& x, unsigned width, unsigned height) {
     Display* d = x.display();
     const int screen = DefaultScreen(d);
-    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, BlackPixel(d, screen),
-                                         BlackPixel(d, screen));
+    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0,
+                                         BlackPixel(d, screen), BlackPixel(d, screen));
     XMapWindow(d, w);
     x.sync();
     return w;
@@ -183,7 +185,8 @@ TEST(SaverUnderXScreenSaver, ActivateRunsItOnTheSaverWindowAndDeactivateEndsItAt
 
     // xscreensaver refuses to run as root.
     Child::Streams streams(Child::Input::kDevNull);
-    streams.args = {"--reuid=65534", "--regid=65534", "--clear-groups", "xscreensaver", "-no-splash", "-verbose"};
+    streams.args = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                    "xscreensaver",  "-no-splash",    "-verbose"};
     streams.environment = {"HOME=" + home.home()};
     Child xscreensaver("/usr/bin/setpriv", server.display(), streams);
     ASSERT_TRUE(xscreensaver.started());
@@ -228,17 +231,20 @@ TEST(SaverPreview, DrawsInTheGivenWindowAndFollowsItsSize) {
     XClient x(server.display());
     ASSERT_TRUE(x.connected());
     const Window w = make_window(x, 640, 480);
-    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window-id", hex(w), "--mirror", "both", "--vary", "0"}));
+    Child saver(KAVORT_SAVER, server.display(),
+                saver_args({"--window-id", hex(w), "--mirror", "both", "--vary", "0"}));
     ASSERT_TRUE(saver.started());
 
-    const auto small = wait_grab(x, w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
+    const auto small =
+        wait_grab(x, w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
     ASSERT_TRUE(small) << "no mirrored picture in the 640 x 480 window; standard error: " << saver.errors();
 
     // At twice the size the picture fills the window at 2x, still mirrored
     // about the window's centre; a picture left at its old size would fill
     // the top left quarter only.
     x.resize(w, 1280, 960);
-    const auto large = wait_grab(x, w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
+    const auto large =
+        wait_grab(x, w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
     ASSERT_TRUE(large) << "no mirrored 2x picture after the resize";
 
     // A wide window: the picture in the largest 4:3 area, centred, black around it.
@@ -273,8 +279,8 @@ TEST(SaverPreview, DrawsInTheGivenWindowAndFollowsItsSize) {
         },
         kSaverTimeout, milliseconds(20)))
         << "the wide window shows " << outside << " lit pixels outside the picture at " << place.x << ","
-        << place.y << " " << place.width << "x" << place.height << ", " << lit << " inside (" << left << " left, "
-        << right << " right)";
+        << place.y << " " << place.width << "x" << place.height << ", " << lit << " inside (" << left
+        << " left, " << right << " right)";
     EXPECT_TRUE(saver.running());
 }
 
@@ -308,8 +314,8 @@ TEST(SaverAttract, ShowsMirrorImagesAndANewRibbonLengthOfItsOwn) {
             return mirror && longer;
         },
         milliseconds(240000), milliseconds(50));
-    std::printf("after %.1f s and %d pictures: mirror image %s, longer ribbon %s\n", seconds_since(start), pictures,
-                mirror ? "seen" : "not seen", longer ? "seen" : "not seen");
+    std::printf("after %.1f s and %d pictures: mirror image %s, longer ribbon %s\n", seconds_since(start),
+                pictures, mirror ? "seen" : "not seen", longer ? "seen" : "not seen");
     EXPECT_TRUE(mirror) << "no mirror image in " << pictures << " pictures";
     EXPECT_TRUE(longer) << "the ribbon never showed more than two colors in " << pictures << " pictures";
 }
@@ -323,7 +329,8 @@ TEST(SaverAttract, NoneWithVaryZero) {
     XClient x(server.display());
     ASSERT_TRUE(x.connected());
     const Window w = make_window(x, 640, 480);
-    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window-id", hex(w), "--tail", "10", "--vary", "0"}));
+    Child saver(KAVORT_SAVER, server.display(),
+                saver_args({"--window-id", hex(w), "--tail", "10", "--vary", "0"}));
     ASSERT_TRUE(saver.started());
     // 200 frames at least: ten times the mean interval of --vary 1.5's commands.
     int pictures = 0, wide = 0, mirror = 0;
@@ -350,7 +357,8 @@ TEST(SaverAttract, MirrorBothShowsOnlyMirroredPicturesFromTheStart) {
     XClient x(server.display());
     ASSERT_TRUE(x.connected());
     const Window w = make_window(x, 640, 480);
-    Child::Streams streams = saver_args({"--window-id", hex(w), "--mirror", "both", "--vary", "0"}, Child::Input::kFile);
+    Child::Streams streams =
+        saver_args({"--window-id", hex(w), "--mirror", "both", "--vary", "0"}, Child::Input::kFile);
     streams.file_bytes = "\n\n\n\n";
     Child saver(KAVORT_SAVER, server.display(), streams);
     ASSERT_TRUE(saver.started());
@@ -401,8 +409,9 @@ TEST_P(SaverSignal, EndsItAtOnceWithStatusZero) {
     EXPECT_EQ(saver.errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Saver, SaverSignal, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& test) { return std::string(test.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+INSTANTIATE_TEST_SUITE_P(Saver, SaverSignal, ::testing::Values(SIGTERM, SIGINT), [](const auto& test) {
+    return std::string(test.param == SIGTERM ? "SIGTERM" : "SIGINT");
+});
 
 TEST(SaverEnds, WhenItsGivenWindowIsDestroyed) {
     Xvfb server(XvfbSetup{640, 480});
@@ -475,7 +484,8 @@ TEST(SaverCommandLine, HelpPrintsTheUsage) {
     const auto status = saver.wait_exit(kSaverTimeout);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
-    EXPECT_TRUE(saver.output().starts_with("usage: kavort [--root | --window-id ID | --window]")) << saver.output();
+    EXPECT_TRUE(saver.output().starts_with("usage: kavort [--root | --window-id ID | --window]"))
+        << saver.output();
     EXPECT_EQ(saver.errors(), "");
 }
 

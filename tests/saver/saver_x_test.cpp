@@ -442,13 +442,15 @@ TEST(SaverEnds, WhenItsOwnWindowIsClosed) {
     EXPECT_EQ(*status, 0) << saver.errors();
 }
 
-TEST(SaverEnds, WithOneLineAndStatusOneForAWindowThatIsNotThere) {
+// The animation's refusal, as for a display that cannot show the picture.
+TEST(SaverEnds, WithTheReasonForAWindowThatIsNotThere) {
     Xvfb server(XvfbSetup{640, 480});
     ASSERT_TRUE(server.running()) << server.error();
     Child saver(KAVORT_SAVER, server.display(), saver_args({"--window-id", "0x1fffff0"}));
     const auto status = saver.wait_exit(kSaverTimeout);
     ASSERT_TRUE(status);
-    EXPECT_NE(saver.errors().find("there is no window 0x1fffff0\n"), std::string::npos) << saver.errors();
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(saver.errors(), "kavort: there is no window 0x1fffff0\n\n  this program runs on VGA 16 color only\n");
     EXPECT_EQ(saver.output(), "");
 }
 

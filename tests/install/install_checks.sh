@@ -65,20 +65,25 @@ check_refusal() {
   fi
 }
 
-# The man page is compressed with gzip -9n, renders without a warning and
-# documents every key and the refusal.
-check_man_page() {
-  local page=$1
+# A man page compressed with gzip -9n that renders without a warning, as text
+# 80 columns wide in `text`, with every section heading that follows.
+render_man_page() {
+  local page=$1 text=$2 heading
+  shift 2
   check_gzip "$page"
   [ -z "$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)" ] ||
     fail "groff warns about $page: $(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)"
-  MANWIDTH=80 man --warnings -l "$page" >"$scratch/man.txt" 2>"$scratch/man.err" ||
+  MANWIDTH=80 man --warnings -l "$page" >"$text" 2>"$scratch/man.err" ||
     fail "man -l $page failed: $(cat "$scratch/man.err")"
   [ ! -s "$scratch/man.err" ] || fail "man -l $page warns: $(cat "$scratch/man.err")"
-  local heading
-  for heading in NAME SYNOPSIS DESCRIPTION KEYS "STANDARD INPUT" "EXIT STATUS" DIAGNOSTICS; do
-    grep -qx "$heading" "$scratch/man.txt" || fail "man page has no section $heading"
+  for heading in "$@"; do
+    grep -qx "$heading" "$text" || fail "$page has no section $heading"
   done
+}
+
+# The program's man page documents every key and the refusal.
+check_man_page() {
+  render_man_page "$1" "$scratch/man.txt" NAME SYNOPSIS DESCRIPTION KEYS "STANDARD INPUT" "EXIT STATUS" DIAGNOSTICS
   # Each key is a tagged paragraph of the KEYS section: the tag starts the line at the indent.
   sed -n '/^KEYS$/,/^[A-Z]/p' "$scratch/man.txt" >"$scratch/keys.txt"
   local key
@@ -181,17 +186,9 @@ check_hardened() {
 # The screen saver's man page renders without a warning, documents every
 # option, and gives the line a user adds to ~/.xscreensaver.
 check_saver_man_page() {
-  local page=$1
-  check_gzip "$page"
-  [ -z "$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)" ] ||
-    fail "groff warns about $page: $(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)"
-  MANWIDTH=80 man --warnings -l "$page" >"$scratch/saver-man.txt" 2>"$scratch/man.err" ||
-    fail "man -l $page failed: $(cat "$scratch/man.err")"
-  [ ! -s "$scratch/man.err" ] || fail "man -l $page warns: $(cat "$scratch/man.err")"
-  local heading option
-  for heading in NAME SYNOPSIS DESCRIPTION OPTIONS XSCREENSAVER "TRYING IT OUT" "EXIT STATUS" DIAGNOSTICS; do
-    grep -qx "$heading" "$scratch/saver-man.txt" || fail "the saver's man page has no section $heading"
-  done
+  local option
+  render_man_page "$1" "$scratch/saver-man.txt" NAME SYNOPSIS DESCRIPTION OPTIONS XSCREENSAVER "TRYING IT OUT" \
+    "EXIT STATUS" DIAGNOSTICS
   sed -n '/^OPTIONS$/,/^[A-Z]/p' "$scratch/saver-man.txt" >"$scratch/options.txt"
   for option in --root "--window-id id" --window "--tail lines" "--speed limit" "--mirror none|h|v|both" \
     "--vary seconds" --help; do

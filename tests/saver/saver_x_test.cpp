@@ -450,7 +450,8 @@ TEST(SaverEnds, WithTheReasonForAWindowThatIsNotThere) {
     const auto status = saver.wait_exit(kSaverTimeout);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(saver.errors(), "kavort: there is no window 0x1fffff0\n\n  this program runs on VGA 16 color only\n");
+    EXPECT_EQ(saver.errors(),
+              "kavort: there is no window 0x1fffff0\n\n  this program runs on VGA 16 color only\n");
     EXPECT_EQ(saver.output(), "");
 }
 

@@ -242,24 +242,20 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %13s %13s %13s %7s %8s %8s", "", "kavort", "saver", "qix", "k/qix", "s/k", "s/qix");
     if (other_path) std::printf("   %13s %7s", "other", "/ other");
     std::printf("\n");
-    const auto of_other = [&](const std::vector<double>& v, bool use_mean) {
-        if (!other_path) return std::optional<double>();
-        return std::optional<double>(use_mean ? mean(v) : median(v));
+    // One figure of every column: the mean over the runs, or the median.
+    const auto figure = [&](const char* what, const char* unit, std::vector<double> Column::*values,
+                            bool use_mean) {
+        const auto of = [&](const Column& c) { return use_mean ? mean(c.*values) : median(c.*values); };
+        row(what, unit, of(kavort), of(saver), of(qix),
+            other_path ? std::optional<double>(of(other)) : std::nullopt);
     };
-    row("program CPU (mean)", "%", mean(kavort.cpu), mean(saver.cpu), mean(qix.cpu),
-        of_other(other.cpu, true));
-    row("X server CPU (mean)", "%", mean(kavort.server), mean(saver.server), mean(qix.server),
-        of_other(other.server, true));
-    row("wake-ups per second (mean)", "/s", mean(kavort.wakeups), mean(saver.wakeups), mean(qix.wakeups),
-        of_other(other.wakeups, true));
-    row("resident memory (median)", "MB", median(kavort.resident), median(saver.resident),
-        median(qix.resident), of_other(other.resident, false));
-    row("private memory (median)", "MB", median(kavort.priv), median(saver.priv), median(qix.priv),
-        of_other(other.priv, false));
-    row("threads (median)", "", median(kavort.threads), median(saver.threads), median(qix.threads),
-        of_other(other.threads, false));
-    row("exec to window map (median)", "ms", median(kavort.map), median(saver.map), median(qix.map),
-        of_other(other.map, false));
+    figure("program CPU (mean)", "%", &Column::cpu, true);
+    figure("X server CPU (mean)", "%", &Column::server, true);
+    figure("wake-ups per second (mean)", "/s", &Column::wakeups, true);
+    figure("resident memory (median)", "MB", &Column::resident, false);
+    figure("private memory (median)", "MB", &Column::priv, false);
+    figure("threads (median)", "", &Column::threads, false);
+    figure("exec to window map (median)", "ms", &Column::map, false);
     std::printf("kavort: %.2f wake-ups per frame, saver: %.2f (%.4f frames/s; target at most 2)\n",
                 mean(kavort.wakeups) / kFramesPerSecond, mean(saver.wakeups) / kFramesPerSecond,
                 kFramesPerSecond);

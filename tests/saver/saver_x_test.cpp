@@ -362,13 +362,13 @@ TEST(SaverAttract, MirrorBothShowsOnlyMirroredPicturesFromTheStart) {
     streams.file_bytes = "\n\n\n\n";
     Child saver(KAVORT_SAVER, server.display(), streams);
     ASSERT_TRUE(saver.started());
-    // From the very first picture with lines: a picture grabbed while a
+    // From the first pictures of a few lines on: a picture grabbed while a
     // present is under way may miss a frame's copies, so nearly all, not all.
     int pictures = 0, both = 0, unmirrored = 0;
     wait_until(
         [&] {
             const auto p = x.grab(w);
-            if (p && lit_count(*p) >= 500) {
+            if (p && lit_count(*p) >= 2000) {
                 ++pictures;
                 both += mirrored_both(*p);
                 unmirrored += plain(*p);

@@ -97,7 +97,6 @@ Window open_own_window() {
     XSetClassHint(g_display, w, &hint);
     g_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(g_display, w, &g_delete_window, 1);
-    XMapWindow(g_display, w);
     return w;
 }
 
@@ -220,7 +219,8 @@ bool video_open() {
         return false;
     }
     g_window = w;
-    // A window of its own may not be mapped yet: its first picture follows its Expose.
+    // Mapped once its events are selected, so that its first Expose is seen.
+    if (g_own_window) XMapWindow(g_display, w);
     if (!x11::x_image_output_open(g_output, g_display, w, attributes.visual, attributes.depth,
                                   std::max(attributes.width, 1), std::max(attributes.height, 1))) {
         std::fprintf(stderr, "kavort: %s failed: %s\n", g_output.failure.call, g_output.failure.reason);

@@ -2,7 +2,7 @@
 // preview's, the root window) or one of its own. It follows the window's size,
 // shows the picture where the desktop program would, ends when the window
 // goes, waits in poll() on the X connection, and gives itself the attract
-// mode's key commands. No standard input and nothing on standard output.
+// mode's key commands. Its standard streams are saver_streams.cpp's.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -281,17 +281,6 @@ void wait_until(int64_t deadline_ns) {
     }
     pump_events();
 }
-
-// Nothing reaches standard output: a saver's title text would only clutter
-// xscreensaver's log.
-void write_standard_output(const char*, size_t) {}
-
-void show_text_without_picture(const char* text) { std::fputs(text, stderr); }
-
-// Standard input is never read: as a byte stream it has ended already, so the
-// title screen's wait for Enter returns at once, before any present.
-bool standard_input_is_stream() { return true; }
-int64_t read_standard_input(uint8_t*, int64_t) { return 0; }
 
 void exit_process(int status) {
     std::fflush(stderr);

@@ -284,6 +284,27 @@ TEST(SaverPreview, DrawsInTheGivenWindowAndFollowsItsSize) {
     EXPECT_TRUE(saver.running());
 }
 
+// --root without xscreensaver: the root window, or the window named in
+// XSCREENSAVER_WINDOW (hex, as xscreensaver writes it) when there is one.
+TEST(SaverRoot, DrawsOnTheRootWindowOrTheOneXScreenSaverNames) {
+    Xvfb server(XvfbSetup{1280, 960});
+    ASSERT_TRUE(server.running()) << server.error();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    {
+        Child::Streams streams = saver_args({"--root"});
+        streams.environment = {"XSCREENSAVER_WINDOW="};
+        Child saver(KAVORT_SAVER, server.display(), streams);
+        EXPECT_TRUE(ribbon_moves(x, DefaultRootWindow(x.display()))) << saver.errors();
+    }
+    // The root window shows what the first saver left; the window covers it.
+    const Window w = make_window(x, 640, 480);
+    Child::Streams streams = saver_args({"--root"});
+    streams.environment = {"XSCREENSAVER_WINDOW=" + hex(w)};
+    Child saver(KAVORT_SAVER, server.display(), streams);
+    EXPECT_TRUE(ribbon_moves(x, w)) << saver.errors();
+}
+
 // ---- the attract mode and the start options ----------------------------------
 
 // Starting from a ribbon of 10 lines, which never shows more than two batches

@@ -1,7 +1,9 @@
-// The program beside xscreensaver's qix slowed to the same frame rate
-// (-delay 54925 us, about 18.2 frames a second), each in an Xvfb of its own,
-// measured in the same runs: program and X server CPU, wake-ups, memory and
-// exec to the first window map.
+// The program and its screen saver beside xscreensaver's qix slowed to the same
+// frame rate (-delay 54925 us, about 18.2 frames a second), each in a window of
+// its own in an Xvfb of its own (the program's and the saver's at 640 x 480,
+// 1x), measured in the same runs: program and X server CPU, wake-ups, memory
+// and exec to the first window map. The saver runs with its defaults, the
+// attract mode's commands included.
 // Usage: kavort_peer_bench [runs] [seconds] [another kavort]
 // Another build of kavort (an older commit, say) named last is measured in the
 // same runs, beside the other two, in an Xvfb of its own.
@@ -82,6 +84,18 @@ std::optional<double> launch(Subject& s, const std::string& path, std::vector<st
     return mapped;
 }
 
+// The saver draws from its first frame: lines in its window.
+bool start_saver(Subject& s) {
+    const auto w = s.client->find_window(kWindowTitle, kStartTimeout);
+    if (!w) return false;
+    return wait_until(
+        [&] {
+            const auto p = s.client->grab(*w);
+            return p && animated(*p);
+        },
+        kPictureTimeout, milliseconds(5));
+}
+
 // Title screen, Enter, lines drawn: the animation runs.
 bool start_kavort(Subject& s) {
     const auto w = s.client->find_window(kWindowTitle, kStartTimeout);
@@ -148,9 +162,12 @@ struct Column {
     }
 };
 
-void row(const char* what, const char* unit, double kavort, double qix, std::optional<double> other) {
-    std::printf("  %-28s %9.2f %-3s %9.2f %-3s %7.2f", what, kavort, unit, qix, unit,
-                qix != 0 ? kavort / qix : 0.0);
+double ratio(double a, double b) { return b != 0 ? a / b : 0.0; }
+
+void row(const char* what, const char* unit, double kavort, double saver, double qix,
+         std::optional<double> other) {
+    std::printf("  %-28s %9.2f %-3s %9.2f %-3s %9.2f %-3s %7.2f %8.2f %8.2f", what, kavort, unit, saver, unit,
+                qix, unit, ratio(kavort, qix), ratio(saver, kavort), ratio(saver, qix));
     if (other) std::printf("   %9.2f %-3s %7.2f", *other, unit, *other != 0 ? kavort / *other : 0.0);
     std::printf("\n");
 }
@@ -172,37 +189,48 @@ int main(int argc, char** argv) {
     const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20;
     const std::optional<std::string> other_path =
         argc > 3 ? std::optional<std::string>(argv[3]) : std::nullopt;
-    Column kavort, qix, other;
+    Column kavort, saver, qix, other;
     for (int run = 0; run < runs; ++run) {
-        Subject k, q, o;
+        Subject k, v, q, o;
         std::optional<double> k_map, o_map;
         if (!start_animating(k, KAVORT_PROGRAM, k_map)) return 1;
+        const auto v_map = launch(v, KAVORT_SAVER, {"--window"});
+        if (!v_map || !start_saver(v)) {
+            std::fprintf(stderr, "%s did not start animating\n", KAVORT_SAVER);
+            return 1;
+        }
         if (other_path && !start_animating(o, *other_path, o_map)) return 1;
         const auto q_map = launch(q, kQix, {"-delay", kQixDelay});
         if (!q_map) return 1;
         sleep_for(milliseconds(1000));
         begin(k);
+        begin(v);
         begin(q);
         if (other_path) begin(o);
         const auto start = Clock::now();
         sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
         const double wall = seconds_since(start);
         const auto kf = end(k, wall, *k_map);
+        const auto vf = end(v, wall, *v_map);
         const auto qf = end(q, wall, *q_map);
         const auto of = other_path ? end(o, wall, *o_map) : std::nullopt;
         const bool other_ok = !other_path || (of && o.child->running());
-        if (!kf || !qf || !other_ok || !k.child->running() || !q.child->running()) {
+        if (!kf || !vf || !qf || !other_ok || !k.child->running() || !v.child->running() ||
+            !q.child->running()) {
             std::fprintf(stderr, "a program ended during the measurement\n");
             return 1;
         }
         kavort.add(*kf);
+        saver.add(*vf);
         qix.add(*qf);
         if (of) other.add(*of);
         std::printf(
             "run %d: kavort %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB; "
+            "saver %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB; "
             "qix %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB",
-            run + 1, kf->cpu * 100, kf->server * 100, kf->wakeups, kf->resident_mb, qf->cpu * 100,
-            qf->server * 100, qf->wakeups, qf->resident_mb);
+            run + 1, kf->cpu * 100, kf->server * 100, kf->wakeups, kf->resident_mb, vf->cpu * 100,
+            vf->server * 100, vf->wakeups, vf->resident_mb, qf->cpu * 100, qf->server * 100, qf->wakeups,
+            qf->resident_mb);
         if (of) {
             std::printf("; other %.2f%% (Xvfb %.2f%%) %.1f wake-ups/s %.1f MB", of->cpu * 100,
                         of->server * 100, of->wakeups, of->resident_mb);
@@ -211,23 +239,29 @@ int main(int argc, char** argv) {
     }
     std::printf("%d runs x %.0f s, side by side, each in an Xvfb 1024x768x24 of its own\n", runs, seconds);
     if (other_path) std::printf("other: %s\n", other_path->c_str());
-    std::printf("  %-28s %13s %13s %7s", "", "kavort", "qix", "/ qix");
+    std::printf("  %-28s %13s %13s %13s %7s %8s %8s", "", "kavort", "saver", "qix", "k/qix", "s/k", "s/qix");
     if (other_path) std::printf("   %13s %7s", "other", "/ other");
     std::printf("\n");
-    const auto of_other = [&](const std::vector<double>& v, bool use_mean) {
-        if (!other_path) return std::optional<double>();
-        return std::optional<double>(use_mean ? mean(v) : median(v));
+    // One figure of every column: the mean over the runs, or the median.
+    const auto figure = [&](const char* what, const char* unit, std::vector<double> Column::*values,
+                            bool use_mean) {
+        const auto of = [&](const Column& c) { return use_mean ? mean(c.*values) : median(c.*values); };
+        row(what, unit, of(kavort), of(saver), of(qix),
+            other_path ? std::optional<double>(of(other)) : std::nullopt);
     };
-    row("program CPU (mean)", "%", mean(kavort.cpu), mean(qix.cpu), of_other(other.cpu, true));
-    row("X server CPU (mean)", "%", mean(kavort.server), mean(qix.server), of_other(other.server, true));
-    row("wake-ups per second (mean)", "/s", mean(kavort.wakeups), mean(qix.wakeups),
-        of_other(other.wakeups, true));
-    row("resident memory (median)", "MB", median(kavort.resident), median(qix.resident),
-        of_other(other.resident, false));
-    row("private memory (median)", "MB", median(kavort.priv), median(qix.priv), of_other(other.priv, false));
-    row("threads (median)", "", median(kavort.threads), median(qix.threads), of_other(other.threads, false));
-    row("exec to window map (median)", "ms", median(kavort.map), median(qix.map), of_other(other.map, false));
-    std::printf("kavort: %.2f wake-ups per frame (%.4f frames/s; target at most 2)\n",
-                mean(kavort.wakeups) / kFramesPerSecond, kFramesPerSecond);
+    figure("program CPU (mean)", "%", &Column::cpu, true);
+    figure("X server CPU (mean)", "%", &Column::server, true);
+    figure("wake-ups per second (mean)", "/s", &Column::wakeups, true);
+    figure("resident memory (median)", "MB", &Column::resident, false);
+    figure("private memory (median)", "MB", &Column::priv, false);
+    figure("threads (median)", "", &Column::threads, false);
+    figure("exec to window map (median)", "ms", &Column::map, false);
+    std::printf("kavort: %.2f wake-ups per frame, saver: %.2f (%.4f frames/s; target at most 2)\n",
+                mean(kavort.wakeups) / kFramesPerSecond, mean(saver.wakeups) / kFramesPerSecond,
+                kFramesPerSecond);
+    // The saver is to cost no more than the desktop program in the same runs.
+    std::printf("saver against kavort: CPU %s, resident memory %s\n",
+                mean(saver.cpu) <= mean(kavort.cpu) ? "no higher" : "HIGHER",
+                median(saver.resident) <= median(kavort.resident) ? "no higher" : "HIGHER");
     return 0;
 }

@@ -10,7 +10,9 @@
 #   bench/run.sh wayland   CPU of the program and the compositor on a headless sway
 #   bench/run.sh web-cpu   CPU of the page's renderer while animating, in headless Chromium
 #   bench/run.sh peers [runs] [seconds] [another kavort]
-#                          beside xscreensaver's qix at the same frame rate (installs it)
+#                          the program and its screen saver (build/kavort-saver, in a
+#                          640x480 window of its own) beside xscreensaver's qix at the
+#                          same frame rate, in the same runs (installs qix)
 #   bench/run.sh all       all but peers
 set -euo pipefail
 cd "$(dirname "$0")/.."

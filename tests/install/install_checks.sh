@@ -2,8 +2,8 @@
 # Checks what `cmake --install` and the Debian package put on a machine.
 # Usage: install_checks.sh CASE BUILD_DIR SOURCE_DIR VERSION APP_ID
 # CASE: tree, docs (an install from BUILD_DIR), uninstall (scripts/uninstall.sh
-# on such an install), deb, lintian (the package that scripts/build-deb.sh made
-# in BUILD_DIR).
+# on such an install), deb, lintian (the packages that scripts/build-deb.sh made
+# in BUILD_DIR: kavort and kavort-screensaver).
 # Everything goes into a scratch directory; nothing touches the real /usr.
 set -euo pipefail
 
@@ -33,15 +33,27 @@ share/icons/hicolor/48x48/apps/kavort.png
 share/icons/hicolor/64x64/apps/kavort.png
 share/man/man6/kavort.6.gz
 share/metainfo/$app_id.metainfo.xml"
+# The screen saver's, in the package kavort-screensaver.
+saver_files="libexec/xscreensaver/kavort
+share/applications/screensavers/kavort.desktop
+share/doc/kavort-screensaver/changelog.gz
+share/doc/kavort-screensaver/copyright
+share/man/man6/kavort-screensaver.6.gz
+share/xscreensaver/config/kavort.xml"
+all_files=$(printf '%s\n%s\n' "$expected_files" "$saver_files" | LC_ALL=C sort)
 
-# Installs the one component every file belongs to, so that CMake writes its
-# list of files to install_manifest_Unspecified.txt and leaves the
-# install_manifest.txt of a real install (what make uninstall reads) alone.
+# Installs the components one by one (the program's, Unspecified, and the
+# screen saver's), so that CMake writes their lists of files to
+# install_manifest_<component>.txt and leaves the install_manifest.txt of a
+# real install (what make uninstall reads) alone.
+install_components="Unspecified screensaver"
 install_into() {
-  local manifest=$build/install_manifest.txt
+  local manifest=$build/install_manifest.txt component
   if [ -f "$manifest" ]; then cp "$manifest" "$scratch/manifest.before"; fi
-  cmake --install "$build" --prefix "$1" --component Unspecified >"$scratch/install.log" 2>&1 ||
-    { cat "$scratch/install.log" >&2; fail "cmake --install into $1"; }
+  for component in $install_components; do
+    cmake --install "$build" --prefix "$1" --component "$component" >"$scratch/install.log" 2>&1 ||
+      { cat "$scratch/install.log" >&2; fail "cmake --install of $component into $1"; }
+  done
   if [ -f "$scratch/manifest.before" ]; then
     cmp -s "$manifest" "$scratch/manifest.before" || fail "the scratch install rewrote $manifest"
   else
@@ -68,20 +80,25 @@ check_refusal() {
   fi
 }
 
-# The man page is compressed with gzip -9n, renders without a warning and
-# documents every key and the refusal.
-check_man_page() {
-  local page=$1
+# A man page compressed with gzip -9n that renders without a warning, as text
+# 80 columns wide in `text`, with every section heading that follows.
+render_man_page() {
+  local page=$1 text=$2 heading
+  shift 2
   check_gzip "$page"
   [ -z "$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)" ] ||
     fail "groff warns about $page: $(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)"
-  MANWIDTH=80 man --warnings -l "$page" >"$scratch/man.txt" 2>"$scratch/man.err" ||
+  MANWIDTH=80 man --warnings -l "$page" >"$text" 2>"$scratch/man.err" ||
     fail "man -l $page failed: $(cat "$scratch/man.err")"
   [ ! -s "$scratch/man.err" ] || fail "man -l $page warns: $(cat "$scratch/man.err")"
-  local heading
-  for heading in NAME SYNOPSIS DESCRIPTION KEYS "STANDARD INPUT" "EXIT STATUS" DIAGNOSTICS; do
-    grep -qx "$heading" "$scratch/man.txt" || fail "man page has no section $heading"
+  for heading in "$@"; do
+    grep -qx "$heading" "$text" || fail "$page has no section $heading"
   done
+}
+
+# The program's man page documents every key and the refusal.
+check_man_page() {
+  render_man_page "$1" "$scratch/man.txt" NAME SYNOPSIS DESCRIPTION KEYS "STANDARD INPUT" "EXIT STATUS" DIAGNOSTICS
   # Each key is a tagged paragraph of the KEYS section: the tag starts the line at the indent.
   sed -n '/^KEYS$/,/^[A-Z]/p' "$scratch/man.txt" >"$scratch/keys.txt"
   local key
@@ -144,7 +161,7 @@ check_metainfo() {
 # The changelog's latest entry is this version; the copyright file is in the
 # machine-readable format and its MIT licence is the text of LICENSE.
 check_doc_files() {
-  local doc=$1/share/doc/kavort
+  local doc=$1/share/doc/${2:-kavort}
   check_gzip "$doc/changelog.gz"
   zcat "$doc/changelog.gz" >"$scratch/changelog"
   local latest
@@ -163,13 +180,92 @@ check_doc_files() {
   grep -q '^License: GPL-2+$' "$doc/copyright" || fail "the copyright file does not name the font's licence"
 }
 
+# Built with the hardening flags and stripped as Debian strips.
+check_hardened() {
+  local bin=$1 dynamic segments symbols sections section
+  # Each listing whole in a variable: grep -q in a pipe would end readelf early,
+  # and pipefail would take that for a failure.
+  dynamic=$(readelf -d "$bin")
+  segments=$(readelf -lW "$bin")
+  symbols=$(readelf --dyn-syms -W "$bin")
+  sections=$(readelf -SW "$bin")
+  grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$bin is not linked with -z now"
+  grep -q GNU_RELRO <<<"$segments" || fail "$bin has no read-only relocations"
+  grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$bin has no stack protector"
+  grep -qE ' __[a-z]+_chk@' <<<"$symbols" || fail "$bin calls no fortified function"
+  for section in .comment .symtab .debug_info; do
+    ! grep -qF " $section " <<<"$sections" || fail "$bin still has a $section section"
+  done
+}
+
+# The screen saver's man page renders without a warning, documents every
+# option, and gives the line a user adds to ~/.xscreensaver.
+check_saver_man_page() {
+  local option
+  render_man_page "$1" "$scratch/saver-man.txt" NAME SYNOPSIS DESCRIPTION OPTIONS XSCREENSAVER "TRYING IT OUT" \
+    "EXIT STATUS" DIAGNOSTICS
+  sed -n '/^OPTIONS$/,/^[A-Z]/p' "$scratch/saver-man.txt" >"$scratch/options.txt"
+  for option in --root "--window-id id" --window "--tail lines" "--speed limit" "--mirror none|h|v|both" \
+    "--vary seconds" --help; do
+    grep -qE "^       $option( |$)" "$scratch/options.txt" || fail "the saver's man page has no entry for $option"
+  done
+  grep -qE '^ +programs: kavort --root$' "$scratch/saver-man.txt" ||
+    fail "the saver's man page does not give the programs: line for ~/.xscreensaver"
+  grep -qE "kavort $version +" "$scratch/saver-man.txt" || fail "the saver's man page footer does not name $version"
+}
+
+# The saver's desktop entry validates (a hint that Screensaver is no main
+# category aside) and runs the installed saver on the root window. `program`
+# is where the entry's Exec points once installed, `installed` the file there.
+check_saver_desktop_entry() {
+  local entry=$1 program=$2 installed=$3 out
+  out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate $entry: $out"
+  ! grep -qv ': hint: ' <<<"$out" || fail "desktop-file-validate warns: $out"
+  [ "$(sed -n 's/^Exec=//p' "$entry")" = "$program --root" ] || fail "$entry: Exec is not $program --root"
+  [ "$(sed -n 's/^TryExec=//p' "$entry")" = "$program" ] || fail "$entry: TryExec is not $program"
+  grep -qx 'Categories=Screensaver;' "$entry" || fail "$entry is not in the Screensaver category"
+  [ -x "$installed" ] || fail "$installed is not an installed program"
+}
+
+# The settings panel is well-formed XML in xscreensaver's format, and the saver
+# takes every command line it can make.
+check_saver_settings() {
+  local xml=$1 saver=$2 out
+  out=$(xmllint --noout "$xml" 2>&1) || fail "xmllint $xml: $out"
+  grep -q '<screensaver name="kavort" _label="KAVORT">' "$xml" || fail "$xml does not describe the hack kavort"
+  grep -qF '<command arg="--root"/>' "$xml" || fail "$xml has no <command arg=\"--root\"/>"
+  grep -q '<_description>' "$xml" || fail "$xml has no description"
+  local args=() arg
+  mapfile -t args < <(sed -n 's/.*arg-set="\([^"]*\)".*/\1/p' "$xml")
+  # Every value the saver takes is offered; the defaults need no argument.
+  local want
+  for want in "--tail "{10,20,30,40,60,70,80,90,99} "--speed "{7,15,31,127} "--mirror "{h,v,both}; do
+    printf '%s\n' "${args[@]}" | grep -qxF -- "$want" || fail "$xml offers no '$want'"
+  done
+  # The slider's range and default, each put into its argument.
+  local slider low high default
+  slider=$(tr '\n' ' ' <"$xml" | grep -o '<number [^>]*>')
+  low=$(sed -n 's/.* low="\([^"]*\)".*/\1/p' <<<"$slider")
+  high=$(sed -n 's/.* high="\([^"]*\)".*/\1/p' <<<"$slider")
+  default=$(sed -n 's/.* default="\([^"]*\)".*/\1/p' <<<"$slider")
+  arg=$(sed -n 's/.* arg="\([^"]*\)".*/\1/p' <<<"$slider")
+  [ "$arg" = "--vary %" ] || fail "$xml's slider gives '$arg', not --vary"
+  args+=("${arg/\%/$low}" "${arg/\%/$high}" "${arg/\%/$default}")
+  for arg in "${args[@]}"; do
+    # shellcheck disable=SC2086 # the setting is several words
+    "$saver" --root $arg --help >/dev/null 2>"$scratch/err" ||
+      fail "the saver refuses the setting '$arg' of $xml: $(cat "$scratch/err")"
+  done
+}
+
 case $case_name in
 tree)
   install_into "$scratch/prefix"
   got=$(files_under "$scratch/prefix")
-  [ "$got" = "$expected_files" ] || fail "installed files differ:
-$(diff <(echo "$expected_files") <(echo "$got") || true)"
+  [ "$got" = "$all_files" ] || fail "installed files differ:
+$(diff <(echo "$all_files") <(echo "$got") || true)"
   [ -x "$scratch/prefix/bin/kavort" ] || fail "bin/kavort is not executable"
+  [ -x "$scratch/prefix/libexec/xscreensaver/kavort" ] || fail "libexec/xscreensaver/kavort is not executable"
   for size in 48 64 128 256; do
     icon=$scratch/prefix/share/icons/hicolor/${size}x${size}/apps/kavort.png
     file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
@@ -187,20 +283,32 @@ docs)
   check_desktop_entry "$scratch/prefix" bin
   check_metainfo "$scratch/prefix" "$scratch/prefix"
   check_doc_files "$scratch/prefix"
+  check_saver_man_page "$scratch/prefix/share/man/man6/kavort-screensaver.6.gz"
+  # Exec names the saver where this build installs it (its own prefix).
+  saver_entry=$scratch/prefix/share/applications/screensavers/kavort.desktop
+  saver_exec=$(sed -n 's/^TryExec=//p' "$saver_entry")
+  [[ $saver_exec == */libexec/xscreensaver/kavort ]] || fail "the saver's entry runs $saver_exec"
+  check_saver_desktop_entry "$saver_entry" "$saver_exec" "$scratch/prefix/libexec/xscreensaver/kavort"
+  check_saver_settings "$scratch/prefix/share/xscreensaver/config/kavort.xml" \
+    "$scratch/prefix/libexec/xscreensaver/kavort"
   ;;
 deb | lintian)
   debs=("$build"/*.deb)
-  if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    fail "the package build made ${#debs[@]} packages: ${debs[*]}"
+  arch=$(dpkg --print-architecture)
+  deb=$build/kavort_${version}_$arch.deb
+  saver_deb=$build/kavort-screensaver_${version}_$arch.deb
+  if [ ${#debs[@]} -ne 2 ] || [ ! -f "$deb" ] || [ ! -f "$saver_deb" ]; then
+    fail "the package build should make $deb and $saver_deb, made ${#debs[@]}: ${debs[*]}"
   fi
-  deb=${debs[0]}
   ;;&
 lintian)
   # Every tag but the informational ones fails; the output shows them all.
-  status=0
-  lintian --pedantic --display-info --color never \
-    --fail-on error,warning,pedantic "$deb" || status=$?
-  [ "$status" -eq 0 ] || fail "lintian found errors, warnings or pedantic remarks in $deb"
+  for package in "$deb" "$saver_deb"; do
+    status=0
+    lintian --pedantic --display-info --color never \
+      --fail-on error,warning,pedantic "$package" || status=$?
+    [ "$status" -eq 0 ] || fail "lintian found errors, warnings or pedantic remarks in $package"
+  done
   ;;
 deb)
   field() { dpkg-deb -f "$deb" "$1"; }
@@ -225,33 +333,47 @@ deb)
     cmp -s "$scratch/prefix/$f" "$scratch/root/usr/$f" || fail "packaged $f differs from the installed one"
   done
 
-  # Built with the hardening flags and stripped as Debian strips.
   bin=$scratch/root/usr/games/kavort
-  # Each listing whole in a variable: grep -q in a pipe would end readelf early,
-  # and pipefail would take that for a failure.
-  dynamic=$(readelf -d "$bin")
-  segments=$(readelf -lW "$bin")
-  symbols=$(readelf --dyn-syms -W "$bin")
-  sections=$(readelf -SW "$bin")
-  grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$bin is not linked with -z now"
-  grep -q GNU_RELRO <<<"$segments" || fail "$bin has no read-only relocations"
-  grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$bin has no stack protector"
-  grep -qE ' __[a-z]+_chk@' <<<"$symbols" || fail "$bin calls no fortified function"
-  for section in .comment .symtab .debug_info; do
-    ! grep -qF " $section " <<<"$sections" || fail "$bin still has a $section section"
-  done
-
+  check_hardened "$bin"
   check_refusal "$bin"
   check_man_page "$scratch/root/usr/share/man/man6/kavort.6.gz"
   check_desktop_entry "$scratch/root/usr" games
   check_metainfo "$scratch/root" "$scratch/root/usr"
   check_doc_files "$scratch/root/usr"
+
+  # The screen saver's package: its own files, the saver in /usr/libexec/xscreensaver.
+  sfield() { dpkg-deb -f "$saver_deb" "$1"; }
+  [ "$(sfield Package)" = kavort-screensaver ] || fail "Package: $(sfield Package)"
+  [ "$(sfield Version)" = "$version" ] || fail "Version: $(sfield Version), project is $version"
+  [ "$(sfield Section)" = x11 ] || fail "the saver's Section: $(sfield Section)"
+  [ "$(sfield Architecture)" = "$arch" ] || fail "the saver's Architecture: $(sfield Architecture)"
+  [ "$(sfield Suggests)" = xscreensaver ] || fail "the saver's Suggests: $(sfield Suggests)"
+  [ -n "$(sfield Description)" ] || fail "the saver has no Description"
+  depends=$(sfield Depends)
+  grep -qE '(^|, )libx11-6( |,|$)' <<<"$depends" || fail "the saver's Depends lacks Xlib: $depends"
+  ! grep -qE 'sdl|-dev' <<<"$depends" || fail "the saver's Depends names SDL or a development package: $depends"
+  dpkg-deb -x "$saver_deb" "$scratch/saver"
+  [ "$(files_under "$scratch/saver")" = "$(sed 's|^|usr/|' <<<"$saver_files")" ] ||
+    fail "the saver package's files differ from an install: $(files_under "$scratch/saver")"
+  for f in $saver_files; do
+    [ "$f" = libexec/xscreensaver/kavort ] && continue  # stripped
+    cmp -s "$scratch/prefix/$f" "$scratch/saver/usr/$f" || fail "packaged $f differs from the installed one"
+  done
+  saver=$scratch/saver/usr/libexec/xscreensaver/kavort
+  check_hardened "$saver"
+  check_saver_man_page "$scratch/saver/usr/share/man/man6/kavort-screensaver.6.gz"
+  check_saver_desktop_entry "$scratch/saver/usr/share/applications/screensavers/kavort.desktop" \
+    /usr/libexec/xscreensaver/kavort "$saver"
+  check_saver_settings "$scratch/saver/usr/share/xscreensaver/config/kavort.xml" "$saver"
+  check_doc_files "$scratch/saver/usr" kavort-screensaver
   ;;
 uninstall)
   # What make uninstall runs, on the list of files of an install into a scratch
   # prefix that also holds files of another program.
   install_into "$scratch/prefix"
-  cp "$build/install_manifest_Unspecified.txt" "$scratch/manifest"
+  for component in $install_components; do
+    cat "$build/install_manifest_$component.txt" && echo
+  done >"$scratch/manifest"
   mkdir -p "$scratch/prefix/share/doc/other"
   echo other >"$scratch/prefix/share/doc/other/README"
   echo other >"$scratch/prefix/share/icons/hicolor/48x48/apps/other.png"

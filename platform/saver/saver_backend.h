@@ -1,0 +1,12 @@
+// What the saver's main hands its X backend before the animation starts.
+#pragma once
+
+#include "saver/saver_options.h"
+
+namespace saver_backend {
+
+// Where to draw and how often to give a key command, from the command line.
+// Before the animation opens its screen.
+void configure(const saver::Options& options);
+
+}  // namespace saver_backend

@@ -1,0 +1,45 @@
+// The screen saver: the animation as an xscreensaver hack. Reads its options,
+// arms SIGTERM and SIGINT to end it at once, gives the start options as key
+// commands for the animation to read before its first frame, and runs it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "animation.h"
+#include "core/keyboard.h"
+#include "saver/saver_backend.h"
+#include "saver/saver_options.h"
+#include "services/services.h"
+
+namespace {
+
+// How xscreensaver stops a hack: status 0, nothing else done (only
+// async-signal-safe calls here).
+void end_at_once(int) { _exit(0); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const saver::ParseResult parsed = saver::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.ok) {
+        std::fprintf(stderr, "kavort: %s\n", parsed.error.c_str());
+        return 1;
+    }
+    if (parsed.options.help) {
+        std::fputs(saver::usage_text().c_str(), stdout);
+        return 0;
+    }
+
+    struct sigaction action {};
+    action.sa_handler = end_at_once;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    saver_backend::configure(parsed.options);
+    for (uint8_t code : saver::start_keys(parsed.options)) core::key_queue_push(services::g_keys, &code, 1);
+    return run_program();
+}

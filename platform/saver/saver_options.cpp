@@ -1,0 +1,186 @@
+#include "saver/saver_options.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace saver {
+
+namespace {
+
+// The ribbon lengths the digit keys give: (digit + 1) * 10, the last one cut to 99.
+int tail_of_digit(int digit) { return digit == 9 ? 99 : (digit + 1) * 10; }
+
+// The speed limits i steps through, from the one a fresh animation has.
+constexpr int kSpeedCycle[] = {63, 127, 7, 15, 31};
+
+std::optional<long> whole_number(const std::string& text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A window id in decimal or as 0x hex, as xscreensaver writes it: 1 to 2^32 - 1.
+std::optional<unsigned long> window_id(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > (hex ? 8u : 10u)) return std::nullopt;
+    unsigned long value = 0;
+    for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (hex && c >= 'a' && c <= 'f') {
+            d = c - 'a' + 10;
+        } else if (hex && c >= 'A' && c <= 'F') {
+            d = c - 'A' + 10;
+        } else {
+            return std::nullopt;
+        }
+        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+    }
+    if (value == 0 || value > 0xFFFFFFFFul) return std::nullopt;
+    return value;
+}
+
+// Seconds as a plain decimal number: digits, at most one point.
+std::optional<double> seconds(const std::string& text) {
+    bool digit = false, point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit || text.size() > 16) return std::nullopt;
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (value > kMaxVarySeconds) return std::nullopt;
+    return value;
+}
+
+ParseResult failure(std::string message) {
+    ParseResult r;
+    r.error = std::move(message);
+    return r;
+}
+
+}  // namespace
+
+ParseResult parse_options(const std::vector<std::string>& args) {
+    ParseResult r;
+    bool window_id_given = false;
+    Target place = Target::kOwnWindow;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string word = args[i];
+        if (word.size() < 2 || word[0] != '-')
+            return failure("unexpected argument '" + word + "' (try --help)");
+        std::string name = word.substr(word[1] == '-' ? 2 : 1);
+        std::optional<std::string> attached;
+        if (const size_t eq = name.find('='); eq != std::string::npos) {
+            attached = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const bool takes_value =
+            name == "window-id" || name == "tail" || name == "speed" || name == "mirror" || name == "vary";
+        const bool flag = name == "root" || name == "window" || name == "help";
+        if (!takes_value && !flag) return failure("unknown option '" + word + "' (try --help)");
+        if (flag && attached) return failure("--" + name + " takes no value");
+        std::string value;
+        if (takes_value) {
+            if (attached) {
+                value = *attached;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return failure("--" + name + " needs a value");
+            }
+        }
+
+        if (name == "root") {
+            place = Target::kRoot;
+        } else if (name == "window") {
+            place = Target::kOwnWindow;
+        } else if (name == "help") {
+            r.options.help = true;
+        } else if (name == "window-id") {
+            const auto id = window_id(value);
+            if (!id) return failure("--window-id takes a window id, decimal or 0x hex, not '" + value + "'");
+            r.options.window_id = *id;
+            window_id_given = true;
+        } else if (name == "tail") {
+            const auto n = whole_number(value);
+            std::optional<int> tail;
+            for (int digit = 0; digit <= 9 && n; ++digit)
+                if (tail_of_digit(digit) == *n) tail = tail_of_digit(digit);
+            if (!tail)
+                return failure("--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '" + value + "'");
+            r.options.tail = *tail;
+        } else if (name == "speed") {
+            const auto n = whole_number(value);
+            std::optional<int> speed;
+            for (int s : kSpeedCycle)
+                if (n && s == *n) speed = s;
+            if (!speed) return failure("--speed takes 7, 15, 31, 63 or 127, not '" + value + "'");
+            r.options.speed = *speed;
+        } else if (name == "mirror") {
+            if (value == "none") {
+                r.options.mirror = Mirror::kNone;
+            } else if (value == "h") {
+                r.options.mirror = Mirror::kHorizontal;
+            } else if (value == "v") {
+                r.options.mirror = Mirror::kVertical;
+            } else if (value == "both") {
+                r.options.mirror = Mirror::kBoth;
+            } else {
+                return failure("--mirror takes none, h, v or both, not '" + value + "'");
+            }
+        } else {  // vary
+            const auto s = seconds(value);
+            if (!s) return failure("--vary takes seconds from 0 to 86400, not '" + value + "'");
+            r.options.vary_seconds = *s;
+        }
+    }
+    r.options.target = window_id_given ? Target::kWindowId : place;
+    r.ok = true;
+    return r;
+}
+
+std::string usage_text() {
+    return "usage: kavort [--root | --window-id ID | --window] [--tail N] [--speed N]\n"
+           "              [--mirror none|h|v|both] [--vary SECONDS]\n"
+           "A line bouncing round a 640x480, 16-color screen, trailing a ribbon of its\n"
+           "older positions, as an xscreensaver hack.\n"
+           "  --root          draw on $XSCREENSAVER_WINDOW, else on the root window\n"
+           "  --window-id ID  draw on that window (decimal or 0x hex)\n"
+           "  --window        draw in a window of its own (the default)\n"
+           "  --tail N        ribbon of 10, 20, ..., 90 or 99 lines (50)\n"
+           "  --speed N       speeds up to 7, 15, 31, 63 or 127 pixels a frame (63)\n"
+           "  --mirror M      mirror images: none, h (left-right), v (top-bottom), both (none)\n"
+           "  --vary SECONDS  mean time between self-given key commands; 0: never (15)\n"
+           "  --help          this text\n";
+}
+
+std::vector<uint8_t> start_keys(const Options& options) {
+    std::vector<uint8_t> keys;
+    if (options.tail != kDefaultTail) {
+        for (int digit = 0; digit <= 9; ++digit)
+            if (tail_of_digit(digit) == options.tail) keys.push_back(static_cast<uint8_t>('0' + digit));
+    }
+    for (int step = 0; step < 5; ++step) {
+        if (kSpeedCycle[step] == options.speed) {
+            keys.insert(keys.end(), static_cast<size_t>(step), 'i');
+            break;
+        }
+    }
+    if (options.mirror == Mirror::kHorizontal || options.mirror == Mirror::kBoth) keys.push_back('h');
+    if (options.mirror == Mirror::kVertical || options.mirror == Mirror::kBoth) keys.push_back('v');
+    return keys;
+}
+
+}  // namespace saver

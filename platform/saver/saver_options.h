@@ -1,0 +1,54 @@
+// The screen saver's command line: where it draws, the ribbon, speed and mirror
+// it starts with, and how often it gives itself a key command. Pure code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace saver {
+
+enum class Target {
+    kOwnWindow,  // a window of its own, for trying it out
+    kRoot,       // $XSCREENSAVER_WINDOW, else the root window
+    kWindowId,   // a window given by its id (a settings dialog's preview)
+};
+
+enum class Mirror { kNone, kHorizontal, kVertical, kBoth };
+
+// What a fresh animation starts with: a ribbon of 50 lines, speeds up to 63.
+inline constexpr int kDefaultTail = 50;
+inline constexpr int kDefaultSpeed = 63;
+inline constexpr double kDefaultVarySeconds = 15;
+// The longest --vary: a day.
+inline constexpr double kMaxVarySeconds = 86400;
+
+struct Options {
+    Target target = Target::kOwnWindow;
+    unsigned long window_id = 0;
+    int tail = kDefaultTail;
+    int speed = kDefaultSpeed;
+    Mirror mirror = Mirror::kNone;
+    double vary_seconds = kDefaultVarySeconds;  // mean time between self-given commands; 0: never
+    bool help = false;
+};
+
+struct ParseResult {
+    bool ok = false;
+    Options options;
+    std::string error;  // one line without its newline when !ok
+};
+
+// Options as xscreensaver's hacks take them: "--name value" or "--name=value",
+// with one dash or two. A later --root or --window overrides an earlier one;
+// --window-id wins over both, as a preview adds it to the saver's own command.
+ParseResult parse_options(const std::vector<std::string>& args);
+
+// The --help text, several lines ending with a newline.
+std::string usage_text();
+
+// The key codes that take a freshly started animation to the options' ribbon,
+// speed and mirror, in the order they are to be read: none for the defaults.
+std::vector<uint8_t> start_keys(const Options& options);
+
+}  // namespace saver

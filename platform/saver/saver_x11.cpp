@@ -1,0 +1,291 @@
+// The saver's output: plain Xlib on a window it is given (xscreensaver's, a
+// preview's, the root window) or one of its own. It follows the window's size,
+// shows the picture where the desktop program would, ends when the window
+// goes, waits in poll() on the X connection, and gives itself the attract
+// mode's key commands. Its standard streams are saver_streams.cpp's.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/output.h"
+#include "saver/saver_attract.h"
+#include "saver/saver_backend.h"
+#include "services/backend.h"
+#include "services/services.h"
+#include "x11/x_image_output.h"
+
+namespace {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr int64_t kNsPerMs = 1'000'000;
+// A window of its own starts at the picture's size.
+constexpr unsigned kOwnWidth = 640, kOwnHeight = 480;
+
+int64_t monotonic_ns() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+const int64_t g_start_ns = monotonic_ns();
+
+saver::Options g_options;
+saver::Attract g_attract{0, 0, INT64_MAX};
+
+Display* g_display = nullptr;
+Window g_window = 0;  // the window drawn on, once it is watched
+bool g_own_window = false;
+Atom g_delete_window = None;
+bool g_active = false;
+bool g_redraw = false;
+x11::XImageOutput g_output{};
+core::Presenter g_presenter;
+core::Rect g_rects[core::kMaxRects];
+XErrorHandler g_previous_handler = nullptr;
+// While a window id is first looked at: whether X answered with an error.
+bool g_probing = false;
+bool g_probe_failed = false;
+
+[[noreturn]] void window_gone() { backend::exit_process(0); }
+
+// The window drawn on destroyed by its owner: the run is over. Errors while a
+// given window is first looked at are answers; the rest go to Xlib's handler.
+int filter_x_error(Display* display, XErrorEvent* error) {
+    if (g_probing) {
+        g_probe_failed = true;
+        return 0;
+    }
+    if (g_window != 0 && error->resourceid == g_window &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        window_gone();
+    }
+    return g_previous_handler(display, error);
+}
+
+int lost_display(Display* display) {
+    std::fprintf(stderr, "kavort: lost the display: the X server \"%s\" closed the connection\n",
+                 DisplayString(display));
+    _exit(1);
+}
+
+// A window id as xscreensaver puts it in XSCREENSAVER_WINDOW: hex with 0x, or decimal.
+Window window_from_environment(Window fallback) {
+    const char* text = std::getenv("XSCREENSAVER_WINDOW");
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long id = std::strtoul(text, &end, 0);
+    return errno == 0 && end != nullptr && *end == '\0' && id != 0 ? static_cast<Window>(id) : fallback;
+}
+
+Window open_own_window() {
+    const int screen = DefaultScreen(g_display);
+    const Window w =
+        XCreateSimpleWindow(g_display, RootWindow(g_display, screen), 0, 0, kOwnWidth, kOwnHeight, 0,
+                            BlackPixel(g_display, screen), BlackPixel(g_display, screen));
+    XStoreName(g_display, w, "KAVORT");
+    XClassHint hint{const_cast<char*>("kavort"), const_cast<char*>("kavort")};
+    XSetClassHint(g_display, w, &hint);
+    g_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(g_display, w, &g_delete_window, 1);
+    return w;
+}
+
+// The window's attributes and its events selected, with any X error caught:
+// false when there is no such window.
+bool watch_window(Window w, XWindowAttributes& attributes) {
+    g_probing = true;
+    g_probe_failed = false;
+    const bool found = XGetWindowAttributes(g_display, w, &attributes) != 0;
+    if (found) XSelectInput(g_display, w, ExposureMask | StructureNotifyMask);
+    XSync(g_display, False);
+    g_probing = false;
+    return found && !g_probe_failed;
+}
+
+void present() {
+    if (!g_active) return;
+    core::OutputPixels out;
+    if (!x11::x_image_output_pixels(g_output, out)) return;
+    if (g_redraw) {
+        core::presenter_reset(g_presenter);
+        g_redraw = false;
+    }
+    const int count = core::present_screen(services::g_screen, g_presenter, out, g_rects);
+    if (count > 0) x11::x_image_output_put(g_output, g_rects, count);
+}
+
+void resize(int width, int height) {
+    if (!x11::x_image_output_resize(g_output, width, height)) {
+        // No image until the window is of a size that can have one again.
+        if (width > 0 && height > 0) {
+            std::fprintf(stderr, "kavort: %s failed: %s\n", g_output.failure.call, g_output.failure.reason);
+        }
+    }
+    g_redraw = true;
+}
+
+void handle(const XEvent& e) {
+    switch (e.type) {
+        case ConfigureNotify:
+            if (e.xconfigure.window == g_window) resize(e.xconfigure.width, e.xconfigure.height);
+            break;
+        case Expose:
+            if (e.xexpose.window == g_window) g_redraw = true;
+            break;
+        case DestroyNotify:
+            if (e.xdestroywindow.window == g_window) window_gone();
+            break;
+        case ClientMessage:
+            if (g_own_window && static_cast<Atom>(e.xclient.data.l[0]) == g_delete_window) window_gone();
+            break;
+        default:
+            break;
+    }
+}
+
+// The attract mode's commands that are due, into the key queue.
+void give_commands() {
+    uint8_t code;
+    while (saver::attract_due(g_attract, backend::elapsed_ns(), &code)) {
+        core::key_queue_push(services::g_keys, &code, 1);
+    }
+}
+
+uint64_t fresh_seed() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(now.tv_sec) << 30 ^
+           static_cast<uint64_t>(getpid()) << 20 ^ static_cast<uint64_t>(monotonic_ns());
+}
+
+}  // namespace
+
+namespace saver_backend {
+
+void configure(const saver::Options& options) {
+    g_options = options;
+    const int64_t mean_ns = static_cast<int64_t>(options.vary_seconds * static_cast<double>(kNsPerSecond));
+    saver::attract_start(g_attract, fresh_seed(), mean_ns, backend::elapsed_ns());
+}
+
+}  // namespace saver_backend
+
+namespace backend {
+
+int64_t elapsed_ns() { return monotonic_ns() - g_start_ns; }
+
+bool video_open() {
+    if (g_active) return true;
+    if (g_display == nullptr) {
+        g_display = XOpenDisplay(nullptr);
+        if (g_display == nullptr) {
+            std::fprintf(stderr, "kavort: cannot open display \"%s\"\n", XDisplayName(nullptr));
+            return false;
+        }
+        g_previous_handler = XSetErrorHandler(filter_x_error);
+        XSetIOErrorHandler(lost_display);
+    }
+    Window w;
+    switch (g_options.target) {
+        case saver::Target::kRoot:
+            w = window_from_environment(DefaultRootWindow(g_display));
+            break;
+        case saver::Target::kWindowId:
+            w = static_cast<Window>(g_options.window_id);
+            break;
+        default:
+            w = open_own_window();
+            g_own_window = true;
+            break;
+    }
+    XWindowAttributes attributes;
+    if (!watch_window(w, attributes)) {
+        std::fprintf(stderr, "kavort: there is no window 0x%lx\n", static_cast<unsigned long>(w));
+        return false;
+    }
+    char reason[160];
+    if (!x11::visual_usable(attributes.visual, attributes.depth, reason, sizeof reason)) {
+        std::fprintf(stderr, "kavort: %s\n", reason);
+        return false;
+    }
+    g_window = w;
+    // Mapped once its events are selected, so that its first Expose is seen.
+    if (g_own_window) XMapWindow(g_display, w);
+    if (!x11::x_image_output_open(g_output, g_display, w, attributes.visual, attributes.depth,
+                                  std::max(attributes.width, 1), std::max(attributes.height, 1))) {
+        std::fprintf(stderr, "kavort: %s failed: %s\n", g_output.failure.call, g_output.failure.reason);
+        g_window = 0;
+        return false;
+    }
+    core::presenter_reset(g_presenter);
+    g_active = true;
+    return true;
+}
+
+void video_close() {
+    if (!g_active) return;
+    x11::x_image_output_close(g_output);
+    if (g_own_window) XDestroyWindow(g_display, g_window);
+    g_window = 0;
+    g_own_window = false;
+    g_active = false;
+    XFlush(g_display);
+}
+
+bool video_active() { return g_active; }
+
+void video_redraw_needed() { g_redraw = true; }
+
+void pump_events() {
+    if (g_display != nullptr) {
+        while (XPending(g_display) > 0) {
+            XEvent e;
+            XNextEvent(g_display, &e);
+            handle(e);
+        }
+    }
+    give_commands();
+    present();
+}
+
+void wait_until(int64_t deadline_ns) {
+    const int64_t until = std::min(deadline_ns, saver::attract_deadline(g_attract));
+    if (g_display != nullptr && XPending(g_display) == 0) {
+        const int64_t now = elapsed_ns();
+        if (until > now) {
+            int timeout_ms = -1;
+            if (until != kNever) {
+                timeout_ms =
+                    static_cast<int>(std::min<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 60'000));
+            }
+            pollfd connection{ConnectionNumber(g_display), POLLIN, 0};
+            poll(&connection, 1, timeout_ms);
+        }
+    } else if (g_display == nullptr) {
+        const int64_t now = elapsed_ns();
+        if (until > now && until != kNever) {
+            const timespec pause{static_cast<time_t>((until - now) / kNsPerSecond),
+                                 static_cast<long>((until - now) % kNsPerSecond)};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    pump_events();
+}
+
+void exit_process(int status) {
+    std::fflush(stderr);
+    // At once: nothing at exit would be drawn any more, and the X server frees what the connection held.
+    _exit(status);
+}
+
+}  // namespace backend

@@ -1,0 +1,181 @@
+// The saver's command line: every accepted form, every refusal with its
+// message, and the key commands that bring a fresh animation to the options.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "animation.h"
+#include "fake_platform.h"
+#include "saver/saver_options.h"
+
+namespace {
+
+using saver::Mirror;
+using saver::Target;
+
+saver::Options parsed(const std::vector<std::string>& args) {
+    const saver::ParseResult r = saver::parse_options(args);
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.options;
+}
+
+TEST(SaverOptions, NoneGiveAWindowOfItsOwnAndAFreshAnimation) {
+    const saver::Options o = parsed({});
+    EXPECT_EQ(o.target, Target::kOwnWindow);
+    EXPECT_EQ(o.tail, 50);
+    EXPECT_EQ(o.speed, 63);
+    EXPECT_EQ(o.mirror, Mirror::kNone);
+    EXPECT_EQ(o.vary_seconds, 15);
+    EXPECT_FALSE(o.help);
+    EXPECT_TRUE(saver::start_keys(o).empty());
+}
+
+struct TargetCase {
+    std::vector<std::string> args;
+    Target target;
+    unsigned long window_id;
+};
+
+TEST(SaverOptions, WhereItDraws) {
+    const TargetCase cases[] = {
+        {{"--root"}, Target::kRoot, 0},
+        {{"-root"}, Target::kRoot, 0},
+        {{"--window"}, Target::kOwnWindow, 0},
+        {{"--root", "--window"}, Target::kOwnWindow, 0},
+        {{"--window", "--root"}, Target::kRoot, 0},
+        {{"--window-id", "0x1a2B"}, Target::kWindowId, 0x1a2b},
+        {{"-window-id", "0X400001"}, Target::kWindowId, 0x400001},
+        {{"--window-id=4194305"}, Target::kWindowId, 4194305},
+        {{"--window-id", "0xffffffff"}, Target::kWindowId, 0xffffffff},
+        // A preview adds its window to the saver's own command with --root in it.
+        {{"--root", "--window-id", "77"}, Target::kWindowId, 77},
+        {{"--window-id", "77", "--root"}, Target::kWindowId, 77},
+    };
+    for (const TargetCase& c : cases) {
+        const saver::Options o = parsed(c.args);
+        EXPECT_EQ(o.target, c.target) << c.args[0];
+        if (c.target == Target::kWindowId) {
+            EXPECT_EQ(o.window_id, c.window_id) << c.args[0];
+        }
+    }
+}
+
+TEST(SaverOptions, EveryRibbonSpeedMirrorAndInterval) {
+    for (int tail : {10, 20, 30, 40, 50, 60, 70, 80, 90, 99}) {
+        EXPECT_EQ(parsed({"--tail", std::to_string(tail)}).tail, tail);
+        EXPECT_EQ(parsed({"--tail=" + std::to_string(tail)}).tail, tail);
+    }
+    for (int speed : {7, 15, 31, 63, 127}) EXPECT_EQ(parsed({"-speed", std::to_string(speed)}).speed, speed);
+    EXPECT_EQ(parsed({"--mirror", "none"}).mirror, Mirror::kNone);
+    EXPECT_EQ(parsed({"--mirror", "h"}).mirror, Mirror::kHorizontal);
+    EXPECT_EQ(parsed({"--mirror", "v"}).mirror, Mirror::kVertical);
+    EXPECT_EQ(parsed({"--mirror=both"}).mirror, Mirror::kBoth);
+    EXPECT_EQ(parsed({"--vary", "0"}).vary_seconds, 0);
+    EXPECT_EQ(parsed({"--vary", "2.5"}).vary_seconds, 2.5);
+    EXPECT_EQ(parsed({"--vary", ".5"}).vary_seconds, 0.5);
+    EXPECT_EQ(parsed({"--vary", "86400"}).vary_seconds, 86400);
+    EXPECT_TRUE(parsed({"--help"}).help);
+    // Later values win, as on any command line.
+    const saver::Options o = parsed({"--tail", "10", "--mirror", "h", "--tail", "90", "--mirror", "v"});
+    EXPECT_EQ(o.tail, 90);
+    EXPECT_EQ(o.mirror, Mirror::kVertical);
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST(SaverOptions, BadOptionsAreRefusedWithOneLineNamingTheValue) {
+    const Refusal cases[] = {
+        {{"--tail", "35"}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '35'"},
+        {{"--tail", "100"}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '100'"},
+        {{"--tail", "0"}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '0'"},
+        {{"--tail", "+50"}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '+50'"},
+        {{"--tail="}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not ''"},
+        {{"--tail"}, "--tail needs a value"},
+        {{"--speed", "8"}, "--speed takes 7, 15, 31, 63 or 127, not '8'"},
+        {{"--speed", "0x7"}, "--speed takes 7, 15, 31, 63 or 127, not '0x7'"},
+        {{"--speed", "255"}, "--speed takes 7, 15, 31, 63 or 127, not '255'"},
+        {{"--mirror", "H"}, "--mirror takes none, h, v or both, not 'H'"},
+        {{"--mirror", "hv"}, "--mirror takes none, h, v or both, not 'hv'"},
+        {{"--vary", "-1"}, "--vary takes seconds from 0 to 86400, not '-1'"},
+        {{"--vary", "1e3"}, "--vary takes seconds from 0 to 86400, not '1e3'"},
+        {{"--vary", "86400.5"}, "--vary takes seconds from 0 to 86400, not '86400.5'"},
+        {{"--vary", "."}, "--vary takes seconds from 0 to 86400, not '.'"},
+        {{"--vary", "1.2.3"}, "--vary takes seconds from 0 to 86400, not '1.2.3'"},
+        {{"--window-id", "0"}, "--window-id takes a window id, decimal or 0x hex, not '0'"},
+        {{"--window-id", "0x"}, "--window-id takes a window id, decimal or 0x hex, not '0x'"},
+        {{"--window-id", "0x100000000"},
+         "--window-id takes a window id, decimal or 0x hex, not '0x100000000'"},
+        {{"--window-id", "4294967296"}, "--window-id takes a window id, decimal or 0x hex, not '4294967296'"},
+        {{"--window-id", "12ab"}, "--window-id takes a window id, decimal or 0x hex, not '12ab'"},
+        {{"--window-id", "-5"}, "--window-id takes a window id, decimal or 0x hex, not '-5'"},
+        {{"--bogus"}, "unknown option '--bogus' (try --help)"},
+        {{"--tails", "30"}, "unknown option '--tails' (try --help)"},
+        {{"root"}, "unexpected argument 'root' (try --help)"},
+        {{"-"}, "unexpected argument '-' (try --help)"},
+        {{"--root=1"}, "--root takes no value"},
+        {{"--tail", "30", "--speed", "9"}, "--speed takes 7, 15, 31, 63 or 127, not '9'"},
+    };
+    for (const Refusal& c : cases) {
+        const saver::ParseResult r = saver::parse_options(c.args);
+        EXPECT_FALSE(r.ok) << c.args[0];
+        EXPECT_EQ(r.error, c.message);
+    }
+}
+
+TEST(SaverOptions, UsageNamesEveryOption) {
+    const std::string usage = saver::usage_text();
+    for (const char* option : {"--root", "--window-id", "--window", "--tail", "--speed", "--mirror", "--vary",
+                               "--help", "$XSCREENSAVER_WINDOW"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(usage.back(), '\n');
+}
+
+// The start keys read by the animation's own key handling, on a fresh run:
+// every combination ends at the options it was given.
+TEST(SaverStartKeys, TakeAFreshAnimationToEveryRibbonSpeedAndMirror) {
+    for (int tail : {10, 20, 30, 40, 50, 60, 70, 80, 90, 99}) {
+        for (int speed : {7, 15, 31, 63, 127}) {
+            for (Mirror mirror : {Mirror::kNone, Mirror::kHorizontal, Mirror::kVertical, Mirror::kBoth}) {
+                saver::Options o;
+                o.tail = tail;
+                o.speed = speed;
+                o.mirror = mirror;
+                fake::reset();
+                const std::vector<uint8_t> keys = saver::start_keys(o);
+                for (uint8_t code : keys) {
+                    ASSERT_TRUE(code != 27 && code != ' ' && code != 'f') << "code " << int{code};
+                    handle_key(code);
+                }
+                const auto label = [&] {
+                    return std::to_string(tail) + " " + std::to_string(speed) + " " +
+                           std::to_string(static_cast<int>(mirror)) + ": " +
+                           std::string(keys.begin(), keys.end());
+                };
+                EXPECT_EQ(tracks.tail_length, tail) << label();
+                EXPECT_EQ(tracks.maximum_increment, speed) << label();
+                EXPECT_EQ(drawing.horizontal_symmetry != 0,
+                          mirror == Mirror::kHorizontal || mirror == Mirror::kBoth)
+                    << label();
+                EXPECT_EQ(drawing.vertical_symmetry != 0,
+                          mirror == Mirror::kVertical || mirror == Mirror::kBoth)
+                    << label();
+            }
+        }
+    }
+}
+
+TEST(SaverStartKeys, AreTheKeysAUserWouldPress) {
+    EXPECT_EQ(saver::start_keys(parsed({"--tail", "30"})), (std::vector<uint8_t>{'2'}));
+    EXPECT_EQ(saver::start_keys(parsed({"--tail", "99"})), (std::vector<uint8_t>{'9'}));
+    EXPECT_EQ(saver::start_keys(parsed({"--speed", "7"})), (std::vector<uint8_t>{'i', 'i'}));
+    EXPECT_EQ(saver::start_keys(parsed({"--speed", "31"})), (std::vector<uint8_t>{'i', 'i', 'i', 'i'}));
+    EXPECT_EQ(saver::start_keys(parsed({"--mirror", "both"})), (std::vector<uint8_t>{'h', 'v'}));
+}
+
+}  // namespace

@@ -1,0 +1,517 @@
+// The screen saver as xscreensaver and its users run it, each test in an Xvfb
+// of its own: Debian's xscreensaver starting and stopping it on its window, a
+// preview window it is given and that is resized, its own window, the attract
+// mode's commands seen on the picture, the start options, how it ends, and its
+// command line's refusals.
+// GoogleTest before Xlib, whose macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/placement.h"
+#include "session.h"
+#include "x_session.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous: only a hang fails them on a loaded machine.
+constexpr milliseconds kSaverTimeout{60000};
+
+std::string hex(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+Child::Streams saver_args(std::vector<std::string> args, Child::Input input = Child::Input::kDevNull) {
+    Child::Streams streams(input);
+    streams.args = std::move(args);
+    return streams;
+}
+
+// Colors with at least `min_pixels` pixels each, black left out.
+int distinct_colors(const Picture& p, int min_pixels) {
+    std::map<uint32_t, int> count;
+    for (uint32_t v : p.rgb)
+        if (v != 0) ++count[v];
+    return static_cast<int>(std::count_if(count.begin(), count.end(),
+                                          [&](const auto& entry) { return entry.second >= min_pixels; }));
+}
+
+// Mirrored across the screen's centre, judged within a pixel: a line and its
+// mirror image may round half-way points apart, and a picture grabbed while a
+// present is under way may hold one frame's lines without their copies.
+bool mirrored(const Picture& p, Axis axis) { return lit_count(p) >= 500 && mirror_match(p, axis, 1) >= 0.95; }
+bool mirrored_both(const Picture& p) {
+    return mirrored(p, Axis::kLeftRight) && mirrored(p, Axis::kTopBottom);
+}
+// Far from mirrored in either axis.
+bool plain(const Picture& p) {
+    return mirror_match(p, Axis::kLeftRight, 1) < 0.6 && mirror_match(p, Axis::kTopBottom, 1) < 0.6;
+}
+
+// A window of the test's own on the server, as a settings dialog makes one for its preview.
+Window make_window(XClient& x, unsigned width, unsigned height) {
+    Display* d = x.display();
+    const int screen = DefaultScreen(d);
+    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0,
+                                         BlackPixel(d, screen), BlackPixel(d, screen));
+    XMapWindow(d, w);
+    x.sync();
+    return w;
+}
+
+// The saver's picture in a window of exactly 640 x 480 or a whole multiple.
+std::optional<Picture> wait_grab(XClient& x, Window w, const std::function<bool(const Picture&)>& want,
+                                 milliseconds timeout = kSaverTimeout) {
+    std::optional<Picture> seen;
+    const bool found = wait_until(
+        [&] {
+            seen = x.grab(w);
+            return seen && want(*seen);
+        },
+        timeout, milliseconds(20));
+    return found ? seen : std::nullopt;
+}
+
+// The lines move: a second picture of lines that differs from the first.
+bool ribbon_moves(XClient& x, Window w) {
+    const auto first = wait_grab(x, w, [](const Picture& p) { return animated(p); });
+    if (!first) return false;
+    return wait_grab(x, w, [&](const Picture& p) { return animated(p) && !(p == *first); }).has_value();
+}
+
+// ---- under xscreensaver --------------------------------------------------
+
+// The processes whose command line starts with `program`: the saver copy
+// xscreensaver runs. A process that has ended (a zombie) has none.
+std::vector<pid_t> processes_of(const std::string& program) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline");
+        std::string first;
+        if (std::getline(in, first, '\0') && first == program) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+std::string environment_variable(pid_t pid, const std::string& variable) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+    std::string entry;
+    while (std::getline(in, entry, '\0'))
+        if (entry.starts_with(variable + "=")) return entry.substr(variable.size() + 1);
+    return "";
+}
+
+// A home for the unprivileged user xscreensaver runs as, and a copy of the
+// saver that user may run, in a temporary folder; removed at the end.
+class SaverHome {
+public:
+    static constexpr uid_t kUser = 65534;  // nobody
+
+    SaverHome() {
+        std::string pattern = (fs::temp_directory_path() / "kavort-saver-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        dir_ = pattern;
+        home_ = dir_ / "home";
+        program_ = (dir_ / "kavort").string();
+        fs::create_directory(home_);
+        fs::copy_file(KAVORT_SAVER, program_);
+        chmod(dir_.c_str(), 0755);
+        chmod(program_.c_str(), 0755);
+        std::ofstream(home_ / ".xscreensaver") << "mode: one\n"
+                                                  "selected: 0\n"
+                                                  "lock: False\n"
+                                                  "splash: False\n"
+                                                  "fade: False\n"
+                                                  "unfade: False\n"
+                                                  "programs: "
+                                               << program_ << " --root\n";
+        ok_ = chown(home_.c_str(), kUser, kUser) == 0 &&
+              chown((home_ / ".xscreensaver").c_str(), kUser, kUser) == 0;
+    }
+    ~SaverHome() {
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    }
+    SaverHome(const SaverHome&) = delete;
+    SaverHome& operator=(const SaverHome&) = delete;
+
+    bool ok() const { return ok_; }
+    std::string home() const { return home_.string(); }
+    const std::string& program() const { return program_; }
+
+private:
+    fs::path dir_, home_;
+    std::string program_;
+    bool ok_ = false;
+};
+
+// xscreensaver-command with one option; its exit status (nullopt when it hung).
+std::optional<int> xscreensaver_command(const std::string& display, const std::string& option,
+                                        std::string* errors = nullptr) {
+    Child command("/usr/bin/xscreensaver-command", display, saver_args({option}));
+    const auto status = command.wait_exit(kSaverTimeout);
+    if (errors != nullptr) *errors = command.errors();
+    return status;
+}
+
+TEST(SaverUnderXScreenSaver, ActivateRunsItOnTheSaverWindowAndDeactivateEndsItAtOnce) {
+    Xvfb server(XvfbSetup{1280, 960});
+    ASSERT_TRUE(server.running()) << server.error();
+    SaverHome home;
+    ASSERT_TRUE(home.ok()) << "cannot set up a home for user " << SaverHome::kUser;
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+
+    // xscreensaver refuses to run as root.
+    Child::Streams streams(Child::Input::kDevNull);
+    streams.args = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                    "xscreensaver",  "-no-splash",    "-verbose"};
+    streams.environment = {"HOME=" + home.home()};
+    Child xscreensaver("/usr/bin/setpriv", server.display(), streams);
+    ASSERT_TRUE(xscreensaver.started());
+
+    // -activate fails until xscreensaver runs and has claimed the display.
+    std::string errors;
+    ASSERT_TRUE(wait_until([&] { return xscreensaver_command(server.display(), "-activate", &errors) == 0; },
+                           kSaverTimeout, milliseconds(200)))
+        << "xscreensaver-command -activate: " << errors << "\nxscreensaver: " << xscreensaver.errors();
+
+    std::vector<pid_t> savers;
+    ASSERT_TRUE(wait_until([&] { return !(savers = processes_of(home.program())).empty(); }, kSaverTimeout,
+                           milliseconds(20)))
+        << "xscreensaver started no saver: " << xscreensaver.errors();
+    ASSERT_EQ(savers.size(), 1u);
+    const std::string window = environment_variable(savers[0], "XSCREENSAVER_WINDOW");
+    EXPECT_FALSE(window.empty()) << "the saver was given no window";
+    EXPECT_NE(std::stoul(window, nullptr, 0), DefaultRootWindow(x.display()));
+
+    // xscreensaver's window covers the screen, 1280 x 960: the picture at 2x.
+    EXPECT_TRUE(ribbon_moves(x, DefaultRootWindow(x.display())))
+        << "no moving ribbon on the screen; xscreensaver: " << xscreensaver.errors();
+
+    ASSERT_EQ(xscreensaver_command(server.display(), "-deactivate"), 0);
+    const auto asked = Clock::now();
+    const bool ended = wait_until([&] { return processes_of(home.program()).empty(); }, milliseconds(10000),
+                                  milliseconds(10));
+    const double took = seconds_since(asked);
+    std::printf("the saver ended %.3f s after -deactivate\n", took);
+    EXPECT_TRUE(ended) << "the saver still runs 10 s after -deactivate";
+    EXPECT_LT(took, 2.0) << "the saver took " << took << " s to end";
+
+    xscreensaver_command(server.display(), "-exit");
+    xscreensaver.wait_exit(milliseconds(10000));
+}
+
+// ---- a window it is given ----------------------------------------------------
+
+TEST(SaverPreview, DrawsInTheGivenWindowAndFollowsItsSize) {
+    Xvfb server(XvfbSetup{1600, 1200});
+    ASSERT_TRUE(server.running()) << server.error();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    const Window w = make_window(x, 640, 480);
+    Child saver(KAVORT_SAVER, server.display(),
+                saver_args({"--window-id", hex(w), "--mirror", "both", "--vary", "0"}));
+    ASSERT_TRUE(saver.started());
+
+    const auto small =
+        wait_grab(x, w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
+    ASSERT_TRUE(small) << "no mirrored picture in the 640 x 480 window; standard error: " << saver.errors();
+
+    // At twice the size the picture fills the window at 2x, still mirrored
+    // about the window's centre; a picture left at its old size would fill
+    // the top left quarter only.
+    x.resize(w, 1280, 960);
+    const auto large =
+        wait_grab(x, w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
+    ASSERT_TRUE(large) << "no mirrored 2x picture after the resize";
+
+    // A wide window: the picture in the largest 4:3 area, centred, black around it.
+    constexpr int kWide = 1000, kLow = 500;
+    x.resize(w, kWide, kLow);
+    const core::Placement place = core::place_picture(kWide, kLow);
+    auto inside = [&](int px, int py) {
+        return px >= place.x && px < place.x + place.width && py >= place.y && py < place.y + place.height;
+    };
+    std::optional<Image> wide;
+    int outside = -1, lit = 0, left = 0, right = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            wide = x.grab_window(w);
+            if (!wide || wide->width != kWide || wide->height != kLow) return false;
+            outside = lit = left = right = 0;
+            for (int py = 0; py < kLow; ++py) {
+                for (int px = 0; px < kWide; ++px) {
+                    if (wide->at(px, py) == 0) continue;
+                    if (!inside(px, py)) {
+                        ++outside;
+                        continue;
+                    }
+                    ++lit;
+                    left += px < place.x + place.width / 2;
+                    right += px >= place.x + place.width / 2;
+                }
+            }
+            // Mirrored left to right about the placed picture's centre: the
+            // two halves hold about as many lit pixels.
+            return outside == 0 && lit >= 2000 && std::abs(left - right) < lit / 10;
+        },
+        kSaverTimeout, milliseconds(20)))
+        << "the wide window shows " << outside << " lit pixels outside the picture at " << place.x << ","
+        << place.y << " " << place.width << "x" << place.height << ", " << lit << " inside (" << left
+        << " left, " << right << " right)";
+    EXPECT_TRUE(saver.running());
+}
+
+// --root without xscreensaver: the root window, or the window named in
+// XSCREENSAVER_WINDOW (hex, as xscreensaver writes it) when there is one.
+TEST(SaverRoot, DrawsOnTheRootWindowOrTheOneXScreenSaverNames) {
+    Xvfb server(XvfbSetup{1280, 960});
+    ASSERT_TRUE(server.running()) << server.error();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    {
+        Child::Streams streams = saver_args({"--root"});
+        streams.environment = {"XSCREENSAVER_WINDOW="};
+        Child saver(KAVORT_SAVER, server.display(), streams);
+        EXPECT_TRUE(ribbon_moves(x, DefaultRootWindow(x.display()))) << saver.errors();
+    }
+    // The root window shows what the first saver left; the window covers it.
+    const Window w = make_window(x, 640, 480);
+    Child::Streams streams = saver_args({"--root"});
+    streams.environment = {"XSCREENSAVER_WINDOW=" + hex(w)};
+    Child saver(KAVORT_SAVER, server.display(), streams);
+    EXPECT_TRUE(ribbon_moves(x, w)) << saver.errors();
+}
+
+// ---- the attract mode and the start options ----------------------------------
+
+// Starting from a ribbon of 10 lines, which never shows more than two batches
+// of ten frames and so never more than two colors (a recolor changes a whole
+// color), a third color means a longer ribbon; a mirror image means h or v.
+TEST(SaverAttract, ShowsMirrorImagesAndANewRibbonLengthOfItsOwn) {
+    Xvfb server(XvfbSetup{640, 480});
+    ASSERT_TRUE(server.running()) << server.error();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window", "--tail", "10", "--vary", "1.5"}));
+    ASSERT_TRUE(saver.started());
+    const auto w = x.find_window(kWindowTitle, kSaverTimeout);
+    ASSERT_TRUE(w) << "no window of its own; standard error: " << saver.errors();
+
+    bool mirror = false, longer = false;
+    int pictures = 0, colorful = 0;
+    const auto start = Clock::now();
+    wait_until(
+        [&] {
+            const auto p = x.grab(*w);
+            if (!p) return false;
+            ++pictures;
+            mirror = mirror || mirrored(*p, Axis::kLeftRight) || mirrored(*p, Axis::kTopBottom);
+            // Twice running: a grab during a recolor's present may hold both shades of one color.
+            colorful = distinct_colors(*p, 30) >= 3 ? colorful + 1 : 0;
+            longer = longer || colorful >= 2;
+            return mirror && longer;
+        },
+        milliseconds(240000), milliseconds(50));
+    std::printf("after %.1f s and %d pictures: mirror image %s, longer ribbon %s\n", seconds_since(start),
+                pictures, mirror ? "seen" : "not seen", longer ? "seen" : "not seen");
+    EXPECT_TRUE(mirror) << "no mirror image in " << pictures << " pictures";
+    EXPECT_TRUE(longer) << "the ribbon never showed more than two colors in " << pictures << " pictures";
+}
+
+// With --vary 0 nothing changes by itself: a ribbon of 10 lines stays at two
+// colors at most and unmirrored. With --mirror both every picture is
+// mirrored from the first: the keys are read before any picture is shown.
+TEST(SaverAttract, NoneWithVaryZero) {
+    Xvfb server(XvfbSetup{640, 480});
+    ASSERT_TRUE(server.running()) << server.error();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    const Window w = make_window(x, 640, 480);
+    Child saver(KAVORT_SAVER, server.display(),
+                saver_args({"--window-id", hex(w), "--tail", "10", "--vary", "0"}));
+    ASSERT_TRUE(saver.started());
+    // 200 frames at least: ten times the mean interval of --vary 1.5's commands.
+    int pictures = 0, wide = 0, mirror = 0;
+    const auto start = Clock::now();
+    wait_until(
+        [&] {
+            const auto p = x.grab(w);
+            if (p && animated(*p, 500)) {
+                ++pictures;
+                wide += distinct_colors(*p, 30) >= 3;
+                mirror += mirrored(*p, Axis::kLeftRight) || mirrored(*p, Axis::kTopBottom);
+            }
+            return seconds_since(start) >= 11 && pictures >= 100;
+        },
+        kSaverTimeout, milliseconds(50));
+    EXPECT_GE(pictures, 100);
+    EXPECT_EQ(wide, 0) << "more than two colors with a ribbon of 10 lines";
+    EXPECT_EQ(mirror, 0) << "mirror images without --mirror";
+}
+
+TEST(SaverAttract, MirrorBothShowsOnlyMirroredPicturesFromTheStart) {
+    Xvfb server(XvfbSetup{640, 480});
+    ASSERT_TRUE(server.running()) << server.error();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    const Window w = make_window(x, 640, 480);
+    Child::Streams streams =
+        saver_args({"--window-id", hex(w), "--mirror", "both", "--vary", "0"}, Child::Input::kFile);
+    streams.file_bytes = "\n\n\n\n";
+    Child saver(KAVORT_SAVER, server.display(), streams);
+    ASSERT_TRUE(saver.started());
+    // From the first pictures of a few lines on: a picture grabbed while a
+    // present is under way may miss a frame's copies, so nearly all, not all.
+    int pictures = 0, both = 0, unmirrored = 0;
+    wait_until(
+        [&] {
+            const auto p = x.grab(w);
+            if (p && lit_count(*p) >= 2000) {
+                ++pictures;
+                both += mirrored_both(*p);
+                unmirrored += plain(*p);
+            }
+            return pictures >= 60;
+        },
+        kSaverTimeout, milliseconds(20));
+    ASSERT_GE(pictures, 60);
+    std::printf("%d of %d pictures mirrored both ways\n", both, pictures);
+    EXPECT_GE(both, pictures * 9 / 10);
+    EXPECT_EQ(unmirrored, 0);
+    // No title text on standard output, and standard input left unread.
+    EXPECT_EQ(saver.output(), "");
+    std::ifstream info("/proc/" + std::to_string(saver.pid()) + "/fdinfo/0");
+    std::string first;
+    std::getline(info, first);
+    EXPECT_EQ(first, "pos:\t0") << "standard input was read";
+}
+
+// ---- how it ends --------------------------------------------------------------
+
+class SaverSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaverSignal, EndsItAtOnceWithStatusZero) {
+    Xvfb server(XvfbSetup{640, 480});
+    ASSERT_TRUE(server.running()) << server.error();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    const Window w = make_window(x, 640, 480);
+    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window-id", hex(w)}));
+    ASSERT_TRUE(ribbon_moves(x, w)) << saver.errors();
+    kill(saver.pid(), GetParam());
+    const auto sent = Clock::now();
+    const auto status = saver.wait_exit(milliseconds(10000));
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(*status, 0) << saver.errors();
+    EXPECT_LT(seconds_since(sent), 2.0);
+    EXPECT_EQ(saver.errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saver, SaverSignal, ::testing::Values(SIGTERM, SIGINT), [](const auto& test) {
+    return std::string(test.param == SIGTERM ? "SIGTERM" : "SIGINT");
+});
+
+TEST(SaverEnds, WhenItsGivenWindowIsDestroyed) {
+    Xvfb server(XvfbSetup{640, 480});
+    ASSERT_TRUE(server.running()) << server.error();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    const Window w = make_window(x, 640, 480);
+    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window-id", hex(w)}));
+    ASSERT_TRUE(ribbon_moves(x, w)) << saver.errors();
+    x.destroy_window(w);
+    const auto status = saver.wait_exit(milliseconds(10000));
+    ASSERT_TRUE(status) << "still running after its window was destroyed";
+    EXPECT_EQ(*status, 0) << saver.errors();
+}
+
+TEST(SaverEnds, WhenItsOwnWindowIsClosed) {
+    Xvfb server(XvfbSetup{640, 480});
+    ASSERT_TRUE(server.running()) << server.error();
+    XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    Child saver(KAVORT_SAVER, server.display(), saver_args({}));
+    const auto w = x.find_window(kWindowTitle, kSaverTimeout);
+    ASSERT_TRUE(w) << saver.errors();
+    ASSERT_TRUE(ribbon_moves(x, *w)) << saver.errors();
+    x.close_window(*w);
+    const auto status = saver.wait_exit(milliseconds(10000));
+    ASSERT_TRUE(status) << "still running after WM_DELETE_WINDOW";
+    EXPECT_EQ(*status, 0) << saver.errors();
+}
+
+// The animation's refusal, as for a display that cannot show the picture.
+TEST(SaverEnds, WithTheReasonForAWindowThatIsNotThere) {
+    Xvfb server(XvfbSetup{640, 480});
+    ASSERT_TRUE(server.running()) << server.error();
+    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window-id", "0x1fffff0"}));
+    const auto status = saver.wait_exit(kSaverTimeout);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(saver.errors(),
+              "kavort: there is no window 0x1fffff0\n\n  this program runs on VGA 16 color only\n");
+    EXPECT_EQ(saver.output(), "");
+}
+
+// ---- the command line ---------------------------------------------------------
+
+struct BadOption {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST(SaverCommandLine, RefusesBadOptionsWithOneLineAndStatusOne) {
+    const BadOption cases[] = {
+        {{"--tail", "35"}, "kavort: --tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '35'\n"},
+        {{"--speed", "8"}, "kavort: --speed takes 7, 15, 31, 63 or 127, not '8'\n"},
+        {{"--mirror", "x"}, "kavort: --mirror takes none, h, v or both, not 'x'\n"},
+        {{"--vary", "soon"}, "kavort: --vary takes seconds from 0 to 86400, not 'soon'\n"},
+        {{"--window-id", "nope"}, "kavort: --window-id takes a window id, decimal or 0x hex, not 'nope'\n"},
+        {{"--root", "--fullscreen"}, "kavort: unknown option '--fullscreen' (try --help)\n"},
+    };
+    for (const BadOption& c : cases) {
+        // No display at all: the options are read before any is opened.
+        Child saver(KAVORT_SAVER, "", saver_args(c.args));
+        const auto status = saver.wait_exit(kSaverTimeout);
+        ASSERT_TRUE(status) << c.args[0];
+        EXPECT_EQ(*status, 1) << c.args[0];
+        EXPECT_EQ(saver.errors(), c.message);
+        EXPECT_EQ(saver.output(), "");
+    }
+}
+
+TEST(SaverCommandLine, HelpPrintsTheUsage) {
+    Child saver(KAVORT_SAVER, "", saver_args({"--help"}));
+    const auto status = saver.wait_exit(kSaverTimeout);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(saver.output().starts_with("usage: kavort [--root | --window-id ID | --window]"))
+        << saver.output();
+    EXPECT_EQ(saver.errors(), "");
+}
+
+}  // namespace
+}  // namespace e2e

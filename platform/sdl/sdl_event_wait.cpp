@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "sdl/sdl_backend.h"
+#include "sdl/sdl_desktop.h"
 #include "sdl/sdl_pacing.h"
 
 namespace sdl_backend {
@@ -18,7 +19,7 @@ void wait_events_until(int64_t deadline_ns) {
         sleep_until(wake);
         return;
     }
-    wake = std::min(wake, video_present_deadline());
+    wake = std::min({wake, video_present_deadline(), video_pointer_deadline()});
     // SDL waits in whole milliseconds and counts them from its own tick, the
     // whole milliseconds since it started: a wait rounded up, and one more for
     // the part of a millisecond that tick has dropped, ends at most two

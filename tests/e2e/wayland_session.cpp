@@ -29,18 +29,6 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
     return out;
 }
 
-// True once something accepts connections on the Unix socket at `path`.
-bool accepts(const std::string& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
 // The compositor's socket in the runtime folder, once it is there.
 std::string find_socket(const std::string& dir) {
     std::error_code error;
@@ -61,6 +49,17 @@ void reap(pid_t pid) {
 }
 
 }  // namespace
+
+bool socket_accepts(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
 
 Sway::Sway(int width, int height, int scale) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kavort-wayland-XXXXXX").string();
@@ -111,10 +110,10 @@ Sway::Sway(int width, int height, int scale) {
         [&] {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) return true;
             if (socket_.empty()) socket_ = find_socket(dir_);
-            return !socket_.empty() && accepts(dir_ + "/" + socket_) && screenshot().has_value();
+            return !socket_.empty() && socket_accepts(dir_ + "/" + socket_) && screenshot().has_value();
         },
         kStartTimeout, milliseconds(20));
-    if (!up || socket_.empty() || !accepts(dir_ + "/" + socket_)) {
+    if (!up || socket_.empty() || !socket_accepts(dir_ + "/" + socket_)) {
         error_ = "sway did not start (are the sway and grim packages installed?)";
     }
 }

@@ -15,6 +15,9 @@
 
 namespace e2e {
 
+// True once something accepts connections on the Unix socket at `path`.
+bool socket_accepts(const std::string& path);
+
 class Sway {
 public:
     // An output of width x height pixels at the given output scale.

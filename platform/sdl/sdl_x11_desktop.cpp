@@ -24,8 +24,9 @@
 namespace {
 
 // How long the window manager has to answer. It answers in a few
-// milliseconds; one that has not by then is taken not to.
-constexpr std::chrono::milliseconds kAnswerTimeout{500};
+// milliseconds, but a loaded machine can keep it from doing so for long;
+// only a window manager that says it answers and does not waits it out.
+constexpr std::chrono::milliseconds kAnswerTimeout{2000};
 
 // The atoms of a property of the root window of type ATOM or WINDOW; false
 // when it has none.

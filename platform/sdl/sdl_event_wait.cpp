@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "sdl/sdl_backend.h"
+#include "sdl/sdl_desktop.h"
 
 namespace backend {
 
@@ -17,7 +18,8 @@ void wait_until(int64_t deadline_ns) {
         sdl_backend::sleep_until(deadline_ns);
         return;
     }
-    const int64_t wake = std::min(deadline_ns, sdl_backend::video_present_deadline());
+    const int64_t wake =
+        std::min({deadline_ns, sdl_backend::video_present_deadline(), sdl_backend::video_pointer_deadline()});
     // SDL waits in whole milliseconds and counts them from its own tick, the
     // whole milliseconds since it started: a wait rounded up, and one more for
     // the part of a millisecond that tick has dropped, ends at most two

@@ -1,11 +1,13 @@
 // The event pump: keystrokes into the key queue, Alt+Enter for fullscreen,
-// redraws after window changes, and the window close and the interrupt keys
-// (Ctrl+C, Ctrl+Break) that end the program at once with status 0.
+// redraws after window changes, the pointer's moves (shown in full screen while
+// it moves), and the window close and the interrupt keys (Ctrl+C, Ctrl+Break)
+// that end the program at once with status 0.
 // The blocking wait for events is in sdl_event_wait.cpp.
 #include <SDL.h>
 
 #include "input.h"
 #include "sdl/sdl_backend.h"
+#include "sdl/sdl_desktop.h"
 
 namespace sdl_backend {
 
@@ -58,7 +60,12 @@ void handle_event(const SDL_Event& event) {
     g_key_text_waiting = false;
     switch (event.type) {
         case SDL_QUIT:
+            // SDL's Wayland driver quits when the compositor goes away.
+            wayland_exit_if_lost();
             exit_program(0);
+        case SDL_MOUSEMOTION:
+            video_pointer_moved();
+            break;
         case SDL_KEYDOWN:
             if (is_fullscreen_toggle(event.key.keysym)) {
                 // Taken by the window: neither the key nor any text it makes reaches the queue.
@@ -100,6 +107,7 @@ void pump_events() {
     if (!video_active()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) handle_event(event);
+    video_pointer_rest(elapsed_ns());
     video_present_if_due();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sdl/sdl_desktop.h"
 #include "sdl/sdl_video.h"
 
 namespace sdl_backend {
@@ -16,16 +17,19 @@ bool env_set(const char* name) {
 }  // namespace
 
 // SDL_VIDEODRIVER is SDL's own choice of driver: let SDL try it.
-bool display_named() {
-    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER");
-}
+bool display_named() { return env_set("DISPLAY") || wayland_display_named() || env_set("SDL_VIDEODRIVER"); }
 
 // Asks SDL only for the kind of display the environment names, so that one
 // that does not answer is refused rather than replaced by another kind.
 void choose_video_driver() {
     if (env_set("SDL_VIDEODRIVER")) return;
-    const bool x11 = env_set("DISPLAY"), wayland = env_set("WAYLAND_DISPLAY");
+    const bool x11 = env_set("DISPLAY"), wayland = wayland_display_named();
     if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+}
+
+bool wayland_driver_chosen() {
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return driver != nullptr && SDL_strcasecmp(driver, "wayland") == 0;
 }
 
 // When no display answers, SDL falls back to drivers that show nothing; they

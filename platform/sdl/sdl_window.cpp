@@ -1,15 +1,19 @@
 // The window: opening it at the largest whole multiple of 640 x 480 that fits
-// the desktop (or the largest 4:3 size, on a desktop smaller than the
-// picture) with the output its picture goes to, closing both, and the changes
-// the window manager or Alt+Enter make.
+// the desktop's work area with the window manager's frame (or the largest 4:3
+// size, on a desktop smaller than the picture), in the middle of it, with the
+// output its picture goes to; closing both, and the changes the window manager
+// or Alt+Enter make. Full screen holds off the screen saver and hides the
+// pointer while it rests.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/placement.h"
 #include "core/screen.h"
 #include "sdl/sdl_backend.h"
+#include "sdl/sdl_desktop.h"
 #include "sdl/sdl_output.h"
 #include "sdl/sdl_video.h"
 
@@ -20,9 +24,18 @@ Output* g_output = nullptr;
 
 namespace {
 
-// Room left above and below the window for the window manager's title bar and
-// frame; side borders are thin enough to ignore.
-constexpr int kDecorationHeight = 64;
+// Where the desktop does not say how much room a frame takes (Wayland, a
+// window manager that does not tell): room for a title bar and a panel.
+constexpr Frame kUnknownFrame{0, 0, 48, 16};
+// The smallest the window can be made: the picture can still be made out.
+constexpr int kMinimumWidth = 160, kMinimumHeight = 120;
+// How long the pointer rests in full screen before it is hidden.
+constexpr int64_t kPointerRestNs = 2'500'000'000;
+
+// Full screen as the program last asked for it, and the pointer in it.
+bool g_fullscreen = false;
+int64_t g_pointer_hide_ns = kNever;
+int g_pointer_x = 0, g_pointer_y = 0;  // where it was when last hidden
 
 void report_failure(const char* reason) {
     if (reason == nullptr || *reason == '\0') reason = "SDL gave no reason";
@@ -43,23 +56,71 @@ void report_init_failure() {
     }
 }
 
-struct WindowSize {
-    int width, height;
+struct WindowPlace {
+    int x, y, width, height;
 };
 
-// The largest whole multiple of 640 x 480 that fits the usable desktop; on a
-// desktop smaller than the picture, the largest 4:3 size that fits.
-WindowSize window_size(int display) {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return {core::kScreenWidth, core::kScreenHeight};
-    const int height = usable.h - kDecorationHeight;
-    const int scale = std::min(usable.w / core::kScreenWidth, height / core::kScreenHeight);
-    if (scale >= 1) return {core::kScreenWidth * scale, core::kScreenHeight * scale};
-    const core::Placement fit = core::place_picture(usable.w, std::max(height, usable.h / 2));
-    return {std::max(fit.width, 4), std::max(fit.height, 3)};
+// The largest whole multiple of 640 x 480 that fits the work area with the
+// frame around it; on a desktop smaller than the picture, the largest 4:3 size
+// that fits. The frame's outer corner goes where window and frame are in the
+// middle of the work area: that is where window managers put a frame when the
+// window asks for a position (north-west gravity).
+WindowPlace window_place(int display) {
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) {
+        return {static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), core::kScreenWidth,
+                core::kScreenHeight};
+    }
+    Frame frame;
+    if (!x11_frame_extents(frame)) frame = kUnknownFrame;
+    const int room_w = std::max(area.w - frame.left - frame.right, kMinimumWidth);
+    const int room_h = std::max(area.h - frame.top - frame.bottom, kMinimumHeight);
+    const int scale = std::min(room_w / core::kScreenWidth, room_h / core::kScreenHeight);
+    WindowPlace place{0, 0, core::kScreenWidth * scale, core::kScreenHeight * scale};
+    if (scale < 1) {
+        const core::Placement fit = core::place_picture(room_w, room_h);
+        place.width = std::max(fit.width, kMinimumWidth);
+        place.height = std::max(fit.height, kMinimumHeight);
+    }
+    place.x = area.x + (area.w - (place.width + frame.left + frame.right)) / 2;
+    place.y = area.y + (area.h - (place.height + frame.top + frame.bottom)) / 2;
+    return place;
+}
+
+// Full screen holds off the screen saver (SDL's D-Bus inhibition, the X
+// screen saver suspended, Wayland's idle inhibitor) and hides the pointer;
+// a window lets the screen saver be and shows the pointer.
+void set_fullscreen_state(bool full) {
+    if (full == g_fullscreen) return;
+    g_fullscreen = full;
+    g_pointer_hide_ns = kNever;
+    if (full) {
+        SDL_DisableScreenSaver();
+        SDL_GetGlobalMouseState(&g_pointer_x, &g_pointer_y);
+        SDL_ShowCursor(SDL_DISABLE);
+    } else {
+        SDL_EnableScreenSaver();
+        x11_screen_saver_resume(g_window);
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+}
+
+// SDL's names for the program on the desktop, set before its video starts.
+void name_the_program() {
+    // The window is shown as the desktop entry's: the window class on X11,
+    // the app_id on Wayland, named as the entry is. Given in the environment,
+    // SDL's own names win.
+    setenv("SDL_VIDEO_X11_WMCLASS", KAVORT_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", KAVORT_APP_ID, 0);
+    // The screen saver is held off in full screen only, and in the program's name.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, "KAVORT");
+    SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Showing a line animation full screen");
 }
 
 void destroy_all() {
+    set_fullscreen_state(false);
     if (g_output != nullptr) g_output->close();
     if (g_window != nullptr) SDL_DestroyWindow(g_window);
     g_output = nullptr;
@@ -77,10 +138,17 @@ void shut_down_sdl() {
 // The window at its first size on SDL's first display, hidden: video_open shows it once it is ready.
 SDL_Window* create_window() {
     constexpr int kDisplay = 0;
-    const WindowSize size = window_size(kDisplay);
-    return SDL_CreateWindow("KAVORT", SDL_WINDOWPOS_CENTERED_DISPLAY(kDisplay),
-                            SDL_WINDOWPOS_CENTERED_DISPLAY(kDisplay), size.width, size.height,
-                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowPlace place = window_place(kDisplay);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // Wayland windows have no position of their own choosing.
+    if (driver != nullptr && SDL_strcmp(driver, "wayland") == 0) {
+        place.x = place.y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(kDisplay));
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("KAVORT", place.x, place.y, place.width, place.height,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window != nullptr) SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+    return window;
 }
 
 // The window and its output (sdl_output_choice.cpp): a hardware renderer's
@@ -112,9 +180,15 @@ bool video_open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface straight to the display, not through an OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    name_the_program();
     install_x_error_filter();
     x11_prefer_named_screen();
     choose_video_driver();
+    char reason[256];
+    if (wayland_driver_chosen() && !wayland_display_usable(reason, sizeof reason)) {
+        report_failure(reason);
+        return false;
+    }
     // Before the probe starts, so that its SDL opens no input method either.
     compose_before_video();
     if (!render_driver_named()) gl_probe_start();
@@ -164,8 +238,30 @@ void video_window_changed() {
 void video_toggle_fullscreen() {
     if (g_window == nullptr) return;
     const bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+        set_fullscreen_state(!full);
     video_window_changed();
+}
+
+void video_pointer_moved() {
+    if (!g_fullscreen) return;
+    // Crossing events as the window grows under a resting pointer come as motion too.
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    if (x == g_pointer_x && y == g_pointer_y) return;
+    g_pointer_x = x;
+    g_pointer_y = y;
+    SDL_ShowCursor(SDL_ENABLE);
+    g_pointer_hide_ns = elapsed_ns() + kPointerRestNs;
+}
+
+int64_t video_pointer_deadline() { return g_pointer_hide_ns; }
+
+void video_pointer_rest(int64_t now_ns) {
+    if (now_ns < g_pointer_hide_ns) return;
+    g_pointer_hide_ns = kNever;
+    SDL_GetGlobalMouseState(&g_pointer_x, &g_pointer_y);
+    SDL_ShowCursor(SDL_DISABLE);
 }
 
 }  // namespace sdl_backend

@@ -29,18 +29,6 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
     return out;
 }
 
-// True once something accepts connections on the Unix socket at `path`.
-bool accepts(const std::string& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
 // The compositor's socket in the runtime folder, once it is there.
 std::string find_socket(const std::string& dir) {
     std::error_code error;
@@ -62,14 +50,66 @@ void reap(pid_t pid) {
 
 }  // namespace
 
-Sway::Sway(int width, int height, int scale) {
+bool socket_accepts(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+namespace {
+
+// A runtime folder of the compositor's own, which it can write as user 65534
+// under root; empty when it cannot be made.
+std::string make_runtime_dir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kavort-wayland-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        error_ = "mkdtemp failed";
+    if (mkdtemp(pattern.data()) == nullptr) return "";
+    if (geteuid() == 0 && chown(pattern.c_str(), kUnprivileged, kUnprivileged) != 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+        return "";
+    }
+    return pattern;
+}
+
+// Starts a compositor (as user 65534 under root) with its output thrown away
+// and only `env` for its environment; it dies with the test.
+pid_t start_compositor(std::vector<std::string> args, std::vector<std::string> env) {
+    const bool root = geteuid() == 0;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    const int quiet = open("/dev/null", O_RDWR);
+    dup2(quiet, STDIN_FILENO);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    if (root && (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)) {
+        _exit(126);
+    }
+    execvpe(args[0].c_str(), argv_of(args).data(), argv_of(env).data());
+    _exit(127);
+}
+
+void remove_runtime_dir(const std::string& dir) {
+    if (dir.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+
+Sway::Sway(int width, int height, int scale) {
+    dir_ = make_runtime_dir();
+    if (dir_.empty()) {
+        error_ = "cannot make a runtime folder for the compositor";
         return;
     }
-    dir_ = pattern;
-    const bool root = geteuid() == 0;
     {
         std::ofstream config(dir_ + "/config");
         config << "output HEADLESS-1 resolution " << width << "x" << height << " scale " << scale << "\n"
@@ -77,33 +117,12 @@ Sway::Sway(int width, int height, int scale) {
                << "xwayland disable\n";
     }
     chmod((dir_ + "/config").c_str(), 0644);
-    if (root && chown(dir_.c_str(), kUnprivileged, kUnprivileged) != 0) {
-        error_ = "cannot hand the runtime folder to user 65534";
-        return;
-    }
-    const pid_t parent = getpid();
-    pid_ = fork();
+    pid_ = start_compositor({"sway", "--config", dir_ + "/config"},
+                            {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + dir_, "WLR_BACKENDS=headless",
+                             "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "HOME=" + dir_});
     if (pid_ < 0) {
         error_ = "fork failed";
         return;
-    }
-    if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
-        const int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, STDIN_FILENO);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        if (root &&
-            (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)) {
-            _exit(126);
-        }
-        std::vector<std::string> env{"PATH=/usr/bin:/bin",        "XDG_RUNTIME_DIR=" + dir_,
-                                     "WLR_BACKENDS=headless",     "WLR_RENDERER=pixman",
-                                     "WLR_LIBINPUT_NO_DEVICES=1", "HOME=" + dir_};
-        std::vector<std::string> args{"sway", "--config", dir_ + "/config"};
-        execvpe("sway", argv_of(args).data(), argv_of(env).data());
-        _exit(127);
     }
     // sway names its socket itself (wayland-1, most likely). Ready once the
     // compositor accepts clients and shows its output.
@@ -111,20 +130,17 @@ Sway::Sway(int width, int height, int scale) {
         [&] {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) return true;
             if (socket_.empty()) socket_ = find_socket(dir_);
-            return !socket_.empty() && accepts(dir_ + "/" + socket_) && screenshot().has_value();
+            return !socket_.empty() && socket_accepts(dir_ + "/" + socket_) && screenshot().has_value();
         },
         kStartTimeout, milliseconds(20));
-    if (!up || socket_.empty() || !accepts(dir_ + "/" + socket_)) {
+    if (!up || socket_.empty() || !socket_accepts(dir_ + "/" + socket_)) {
         error_ = "sway did not start (are the sway and grim packages installed?)";
     }
 }
 
 Sway::~Sway() {
     reap(pid_);
-    if (!dir_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    remove_runtime_dir(dir_);
 }
 
 std::vector<std::string> Sway::client_environment() const {
@@ -180,14 +196,57 @@ std::optional<Image> Sway::screenshot() const {
     return image;
 }
 
-bool Sway::close_window(const std::string& title) const {
+std::string Sway::ipc_socket() const {
     std::string socket;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, error)) {
         const std::string name = entry.path().filename().string();
         if (name.starts_with("sway-ipc.")) socket = entry.path().string();
     }
+    return socket;
+}
+
+bool Sway::close_window(const std::string& title) const {
+    const std::string socket = ipc_socket();
     if (socket.empty()) return false;
     return run_client({"swaymsg", "-s", socket, "[title=\"" + title + "\"] kill"}, nullptr);
+}
+
+std::string Sway::window_tree() const {
+    const std::string socket = ipc_socket();
+    std::string tree;
+    if (socket.empty() || !run_client({"swaymsg", "-s", socket, "-t", "get_tree"}, &tree)) return "";
+    return tree;
+}
+
+Weston::Weston() {
+    dir_ = make_runtime_dir();
+    if (dir_.empty()) {
+        error_ = "cannot make a runtime folder for the compositor";
+        return;
+    }
+    pid_ =
+        start_compositor({"weston", "--backend=headless-backend.so", "--socket=" + socket_, "--idle-time=0"},
+                         {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_});
+    if (pid_ < 0) {
+        error_ = "fork failed";
+        return;
+    }
+    const bool up = wait_until(
+        [&] { return waitpid(pid_, nullptr, WNOHANG) == pid_ || socket_accepts(dir_ + "/" + socket_); },
+        kStartTimeout, milliseconds(20));
+    if (!up || !socket_accepts(dir_ + "/" + socket_)) {
+        error_ = "weston did not start (is the weston package installed?)";
+    }
+}
+
+Weston::~Weston() {
+    reap(pid_);
+    remove_runtime_dir(dir_);
+}
+
+std::vector<std::string> Weston::client_environment() const {
+    return {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=" + socket_};
 }
 
 }  // namespace e2e

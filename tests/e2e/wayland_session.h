@@ -15,6 +15,9 @@
 
 namespace e2e {
 
+// True once something accepts connections on the Unix socket at `path`.
+bool socket_accepts(const std::string& path);
+
 class Sway {
 public:
     // An output of width x height pixels at the given output scale.
@@ -28,19 +31,48 @@ public:
     pid_t pid() const { return pid_; }
     // What a client's environment needs to reach the compositor.
     std::vector<std::string> client_environment() const;
+    // The compositor's socket.
+    std::string socket_path() const { return dir_ + "/" + socket_; }
 
     // The whole output as grim captures it, in pixels.
     std::optional<Image> screenshot() const;
     // Closes every window titled `title`, as the window's close button does.
     bool close_window(const std::string& title) const;
+    // The compositor's tree of outputs and windows as swaymsg gives it (JSON);
+    // empty when it cannot be read.
+    std::string window_tree() const;
 
 private:
+    // The socket of sway's IPC, empty before sway has made it.
+    std::string ipc_socket() const;
     // Runs a client program with the compositor's environment; its standard
     // output, and whether it exited with status 0.
     bool run_client(const std::vector<std::string>& args, std::string* out) const;
 
     std::string dir_;     // XDG_RUNTIME_DIR
     std::string socket_;  // WAYLAND_DISPLAY
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
+// weston with its headless backend: a compositor without a seat, so without
+// keyboard or pointer. Run as sway is, under root as user 65534.
+class Weston {
+public:
+    Weston();
+    ~Weston();
+    Weston(const Weston&) = delete;
+    Weston& operator=(const Weston&) = delete;
+
+    bool running() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    std::vector<std::string> client_environment() const;
+    // The socket's path.
+    std::string socket_path() const { return dir_ + "/" + socket_; }
+
+private:
+    std::string dir_;
+    std::string socket_ = "wayland-kavort";
     pid_t pid_ = -1;
     std::string error_;
 };

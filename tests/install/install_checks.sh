@@ -131,6 +131,14 @@ check_desktop_entry() {
   exec=$(sed -n 's/^Exec=//p' "$entry")
   icon=$(sed -n 's/^Icon=//p' "$entry")
   [ -x "$prefix/$bindir/${exec%% *}" ] || fail "Exec=$exec is not an installed program"
+  # Desktops match the program's window with its entry by the window's class
+  # (X11) or app_id (Wayland): the program gives both as the entry's name.
+  local wm_class
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+  [ "$wm_class" = "$app_id" ] || fail "StartupWMClass=$wm_class, the window's class is $app_id"
+  case $app_id in org.example.* | com.example.* | net.example.*)
+    fail "the application id $app_id is a placeholder" ;;
+  esac
   local size
   for size in 48 64 128 256; do
     [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png" ] ||
@@ -321,6 +329,9 @@ deb)
   depends=$(field Depends)
   grep -qE '(^|, )libsdl2-2\.0-0( |,|$)' <<<"$depends" || fail "Depends lacks the SDL2 runtime: $depends"
   ! grep -q -- '-dev' <<<"$depends" || fail "Depends names a development package: $depends"
+  # GNOME on Wayland leaves the title bar to the program: SDL draws it through libdecor's plugin.
+  grep -qE '(^|, )libdecor-0-plugin-1-cairo( |,|$)' <<<"$(field Recommends)" ||
+    fail "Recommends lacks libdecor's plugin: $(field Recommends)"
 
   # The package holds exactly what an install into /usr would, the program in /usr/games.
   packaged_files=$(sed 's|^bin/|games/|' <<<"$expected_files" | LC_ALL=C sort)

@@ -21,7 +21,7 @@ test xvfb xauth xdotool x11-xkb-utils x11-utils x11-xserver-utils xserver-* xway
 test openbox weston sway grim mutter dbus dbus-* xscreensaver xscreensaver-*
 test chromium chromium-* firefox* python3 python3-* imagemagick* graphicsmagick*
 test libgtest-dev googletest libgmock-dev libbenchmark-dev clang clang-* libclang-* llvm* lld*
-test libxtst-dev zlib1g-dev lintian appstream desktop-file-utils man-db groff groff-base libxml2-utils
+test libxtst-dev zlib1g-dev libxfixes-dev libdbus-1-dev lintian appstream desktop-file-utils man-db groff groff-base libxml2-utils
 test valgrind gdb strace
 web emscripten nodejs npm binaryen
 deb dpkg-dev debhelper devscripts fakeroot file

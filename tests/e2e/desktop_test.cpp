@@ -1,0 +1,433 @@
+// The program among the rest of a desktop: the screen saver it holds off in
+// full screen only (the calls to a stand-in screen saver on a session bus of
+// the test's own, and the X server's own screen saver), the pointer it hides
+// in full screen while it rests, the window's class, and the window's size
+// and place under a real window manager (openbox).
+// gtest before the X headers: Xlib defines None.
+#include "e2e_test.h"
+#include "wayland_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/scrnsaver.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+// The program's full path as PATH finds it, empty when it is not there.
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+// A session bus of the test's own with the stand-in screen saver on it; the
+// calls it answered, one line each (tests/e2e/screensaver_standin.cpp).
+class ScreenSaverBus {
+public:
+    explicit ScreenSaverBus(bool standin) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kavort-bus-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            error_ = "mkdtemp failed";
+            return;
+        }
+        dir_ = pattern;
+        address_ = "unix:path=" + dir_ + "/bus";
+        const std::string daemon = find_program("dbus-daemon");
+        if (daemon.empty()) {
+            error_ = "no dbus-daemon (is the dbus-daemon package installed?)";
+            return;
+        }
+        Child::Streams bus;
+        bus.args = {"--session", "--nofork", "--nopidfile", "--address=" + address_};
+        daemon_ = std::make_unique<Child>(daemon, "", bus);
+        if (!wait_until([&] { return socket_accepts(dir_ + "/bus"); }, kStartTimeout)) {
+            error_ = "the session bus did not start: " + daemon_->errors();
+            return;
+        }
+        if (!standin) return;
+        Child::Streams streams;
+        streams.environment = {"DBUS_SESSION_BUS_ADDRESS=" + address_};
+        standin_ = std::make_unique<Child>(KAVORT_SCREENSAVER_STANDIN, "", streams);
+        if (!wait_until([&] { return standin_->output().starts_with("ready\n"); }, kStartTimeout)) {
+            error_ = "the stand-in screen saver did not start: " + standin_->errors();
+        }
+    }
+    ~ScreenSaverBus() {
+        standin_.reset();
+        daemon_.reset();
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+
+    bool running() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& address() const { return address_; }
+
+    // The calls so far, each a line of tab-separated words.
+    std::vector<std::vector<std::string>> calls() const {
+        std::vector<std::vector<std::string>> out;
+        std::stringstream lines(log());
+        std::string line;
+        std::getline(lines, line);  // ready
+        while (std::getline(lines, line)) {
+            std::vector<std::string> words;
+            std::stringstream fields(line);
+            for (std::string word; std::getline(fields, word, '\t');) words.push_back(word);
+            out.push_back(words);
+        }
+        return out;
+    }
+    // The calls of one method.
+    std::vector<std::vector<std::string>> calls_of(const std::string& method) const {
+        std::vector<std::vector<std::string>> out;
+        for (auto& call : calls()) {
+            if (!call.empty() && call[0] == method) out.push_back(call);
+        }
+        return out;
+    }
+    std::string log() const { return standin_ ? standin_->output() : ""; }
+
+private:
+    std::string dir_, address_, error_;
+    std::unique_ptr<Child> daemon_, standin_;
+};
+
+// The state of the X server's screen saver: ScreenSaverOn, Off or Disabled.
+int x_screen_saver_state(Display* display) {
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    int state = -1;
+    if (info != nullptr && XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0) {
+        state = info->state;
+    }
+    XFree(info);
+    return state;
+}
+
+// What holds the screen saver off in full screen: the desktop's through D-Bus
+// when a screen saver is on the session bus, the X server's own otherwise.
+class ScreenSaver : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        bus_ = std::make_unique<ScreenSaverBus>(GetParam());
+        ASSERT_TRUE(bus_->running()) << bus_->error();
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+    }
+    std::unique_ptr<ScreenSaverBus> bus_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Bus, ScreenSaver, ::testing::Values(true, false), [](const auto& param_info) {
+    return std::string(param_info.param ? "DesktopScreenSaver" : "XScreenSaverOnly");
+});
+
+// In a window the screen saver is left alone. Full screen holds it off: the
+// desktop's with Inhibit in the program's name and a reason of its own, and
+// UnInhibit of the same cookie on leaving; without one, the X server's, which
+// then stays off however long no key is pressed.
+TEST_P(ScreenSaver, HeldOffInFullScreenOnlyAndInTheProgramsName) {
+    const bool desktop = GetParam();
+    ScreenSaverBus& bus = *bus_;
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.wait_title());
+    Display* d = s.x().display();
+    int event_base = 0, error_base = 0;
+    ASSERT_TRUE(XScreenSaverQueryExtension(d, &event_base, &error_base)) << "no MIT-SCREEN-SAVER in Xvfb";
+    // The X screen saver comes on after a second without input.
+    XSetScreenSaver(d, 1, 0, DontPreferBlanking, AllowExposures);
+    s.x().sync();
+
+    // SDL's own inhibition would have been made as its video started, before the title showed.
+    EXPECT_TRUE(bus.calls_of("Inhibit").empty()) << "inhibited in a window:\n" << bus.log();
+    EXPECT_TRUE(wait_until([&] { return x_screen_saver_state(d) == ScreenSaverOn; }, kPictureTimeout))
+        << "the X screen saver did not come on in a window";
+
+    ASSERT_TRUE(s.x().grant_fullscreen(
+        s.window(), [&] { s.x().tap_with(XK_Alt_L, XK_Return); }, kPictureTimeout))
+        << "no request for fullscreen";
+    std::vector<std::string> inhibit;
+    if (desktop) {
+        ASSERT_TRUE(wait_until([&] { return !bus.calls_of("Inhibit").empty(); }, kPictureTimeout))
+            << "not inhibited in full screen:\n"
+            << bus.log();
+        ASSERT_EQ(bus.calls_of("Inhibit").size(), 1u) << bus.log();
+        inhibit = bus.calls_of("Inhibit")[0];
+        ASSERT_EQ(inhibit.size(), 4u) << bus.log();
+        EXPECT_EQ(inhibit[1], "KAVORT");
+        EXPECT_NE(inhibit[2], "") << "no reason given";
+        EXPECT_NE(inhibit[2], "Playing a game") << "SDL's default reason";
+    } else {
+        // Longer than the timeout: had it not been suspended, it would have come on.
+        sleep_for(milliseconds(3000));
+        EXPECT_NE(x_screen_saver_state(d), ScreenSaverOn) << "the X screen saver came on in full screen";
+    }
+
+    s.x().tap_with(XK_Alt_L, XK_Return);
+    if (desktop) {
+        EXPECT_TRUE(wait_until([&] { return !bus.calls_of("UnInhibit").empty(); }, kPictureTimeout))
+            << "not released on leaving full screen:\n"
+            << bus.log();
+        const auto uninhibit = bus.calls_of("UnInhibit");
+        ASSERT_EQ(uninhibit.size(), 1u) << bus.log();
+        EXPECT_EQ(uninhibit[0].at(1), inhibit.at(3)) << "released another cookie than it was given";
+        EXPECT_EQ(bus.calls_of("Inhibit").size(), 1u) << bus.log();
+    }
+    EXPECT_TRUE(wait_until([&] { return x_screen_saver_state(d) == ScreenSaverOn; }, kPictureTimeout))
+        << "the X screen saver did not come on after full screen";
+    EXPECT_TRUE(s.child().running());
+}
+
+// Whether the pointer shows: the cursor the server draws has a pixel that is not transparent.
+bool pointer_shown(Display* display) {
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    if (cursor == nullptr) return false;
+    bool shown = false;
+    for (size_t i = 0; i < static_cast<size_t>(cursor->width) * cursor->height && !shown; ++i) {
+        shown = (cursor->pixels[i] >> 24) != 0;
+    }
+    XFree(cursor);
+    return shown;
+}
+
+// The pointer moved by the XTest extension, as a mouse moves it.
+void move_pointer(Display* display, int step) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), 100 + step % 2 * 40, 100, CurrentTime);
+    XSync(display, False);
+}
+
+// In full screen the pointer is hidden; a move shows it, a rest hides it
+// again. In a window it shows, resting or not.
+TEST(Pointer, HiddenInFullScreenWhileItRests) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.wait_title());
+    Display* d = s.x().display();
+    int event_base = 0, error_base = 0;
+    ASSERT_TRUE(XFixesQueryExtension(d, &event_base, &error_base)) << "no XFIXES in Xvfb";
+    EXPECT_TRUE(pointer_shown(d)) << "no pointer in a window";
+
+    ASSERT_TRUE(s.x().grant_fullscreen(
+        s.window(), [&] { s.x().tap_with(XK_Alt_L, XK_Return); }, kPictureTimeout))
+        << "no request for fullscreen";
+    EXPECT_TRUE(wait_until([&] { return !pointer_shown(d); }, kPictureTimeout))
+        << "the pointer shows in full screen";
+
+    // Kept moving, the pointer shows however slowly the program answers.
+    int step = 0;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            move_pointer(d, ++step);
+            return pointer_shown(d);
+        },
+        kPictureTimeout, milliseconds(50)))
+        << "a moved pointer stays hidden";
+    EXPECT_TRUE(wait_until([&] { return !pointer_shown(d); }, kPictureTimeout))
+        << "a resting pointer stays shown in full screen";
+
+    s.x().tap_with(XK_Alt_L, XK_Return);
+    EXPECT_TRUE(wait_until([&] { return pointer_shown(d); }, kPictureTimeout))
+        << "no pointer after leaving full screen";
+    // Longer than the rest that hides it in full screen.
+    sleep_for(milliseconds(4000));
+    EXPECT_TRUE(pointer_shown(d)) << "a resting pointer was hidden in a window";
+    EXPECT_TRUE(s.child().running());
+}
+
+// Desktops match a window with its desktop entry (name, icon) by the window's
+// class: the program's is the entry's name.
+TEST(Desktop, WindowClassIsTheDesktopEntrysName) {
+    START_PROGRAM(s);
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(s.x().display(), s.window(), &hint), 0) << "the window has no WM_CLASS";
+    const std::string name = hint.res_name, klass = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_EQ(klass, KAVORT_APP_ID);
+    EXPECT_EQ(name, KAVORT_APP_ID);
+}
+
+// ---- under a window manager -------------------------------------------------
+
+// Four CARDINALs of a window's property; nullopt when it has none.
+std::optional<std::vector<long>> cardinals(Display* display, Window window, const char* name) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, name, False);
+    if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &actual, &format, &count,
+                           &after, &data) != Success ||
+        actual != XA_CARDINAL || format != 32 || count != 4) {
+        if (data != nullptr) XFree(data);
+        return std::nullopt;
+    }
+    const auto* values = reinterpret_cast<const long*>(data);
+    std::vector<long> out(values, values + 4);
+    XFree(data);
+    return out;
+}
+
+// openbox on the display, replacing any other window manager, and optionally a
+// panel along the top that takes `panel` pixels off the work area.
+class Openbox {
+public:
+    Openbox(const std::string& display, int panel) : client_(display) {
+        const std::string program = find_program("openbox");
+        if (program.empty() || !client_.connected()) {
+            error_ = "no openbox (is the openbox package installed?)";
+            return;
+        }
+        Display* d = client_.display();
+        const Window root = DefaultRootWindow(d);
+        // The panel is there before the window manager: openbox takes the
+        // struts of the windows it finds as it starts.
+        if (panel > 0) {
+            const int width = DisplayWidth(d, DefaultScreen(d));
+            const Window dock = XCreateSimpleWindow(d, root, 0, 0, static_cast<unsigned>(width),
+                                                    static_cast<unsigned>(panel), 0, 0, 0);
+            const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+            const Atom dock_type = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+            XChangeProperty(d, dock, type, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&dock_type), 1);
+            const long strut[12] = {0, 0, panel, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+            XChangeProperty(d, dock, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+            XMapWindow(d, dock);
+            XSync(d, False);
+        }
+        Child::Streams streams;
+        streams.args = {"--replace", "--sm-disable"};
+        wm_ = std::make_unique<Child>(program, display, streams);
+        std::optional<std::vector<long>> area;
+        if (!wait_until(
+                [&] {
+                    area = cardinals(d, root, "_NET_WORKAREA");
+                    return area && (*area)[1] == panel;
+                },
+                kStartTimeout)) {
+            error_ = "openbox did not start, or left the panel in the work area: " + wm_->errors();
+        }
+    }
+    bool running() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+private:
+    XClient client_;  // holds the panel
+    std::unique_ptr<Child> wm_;
+    std::string error_;
+};
+
+struct WorkAreaCase {
+    const char* name;
+    int width, height;
+    int panel;
+};
+
+class WorkArea : public ::testing::TestWithParam<WorkAreaCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Openbox, WorkArea,
+                         ::testing::Values(WorkAreaCase{"SmallerThanThePicture", 640, 400, 0},
+                                           WorkAreaCase{"TwiceThePictureAndTheFrame", 1280, 1024, 0},
+                                           WorkAreaCase{"PanelLeavesRoomForOnce", 1280, 1024, 48}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The window is the largest whole multiple of 640 x 480 that fits the work
+// area with the window manager's frame around it (on a smaller work area, the
+// largest 4:3 size), window and frame in the middle of the work area; it
+// cannot be made smaller than the picture can be made out at.
+TEST_P(WorkArea, WindowAndFrameFitTheWorkAreaAndSitInItsMiddle) {
+    const WorkAreaCase& c = GetParam();
+    std::unique_ptr<Openbox> wm;
+    SessionSetup setup;
+    setup.xvfb.width = c.width;
+    setup.xvfb.height = c.height;
+    setup.prepare = [&](const std::string& display) {
+        wm = std::make_unique<Openbox>(display, c.panel);
+        return wm->running();
+    };
+    ::e2e::Session s(KAVORT_PROGRAM, setup);
+    // The window manager and its panel go before the X server does.
+    struct StopFirst {
+        std::unique_ptr<Openbox>& wm;
+        ~StopFirst() { wm.reset(); }
+    } stop_first{wm};
+    ASSERT_TRUE(s.ok()) << s.error() << (wm ? " " + wm->error() : "");
+    Display* d = s.x().display();
+    const Window root = DefaultRootWindow(d);
+    // Shown once it shows the title at whatever size it has.
+    std::optional<Image> shown;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            shown = s.x().grab_window(s.window());
+            return shown && differing_pixels(
+                                *shown, scaled_picture(title_picture(), shown->width, shown->height)) == 0;
+        },
+        kPictureTimeout, milliseconds(50)))
+        << "no title; standard error: " << s.child().errors();
+    std::optional<std::vector<long>> frame;
+    ASSERT_TRUE(
+        wait_until([&] { return (frame = cardinals(d, s.window(), "_NET_FRAME_EXTENTS")).has_value(); },
+                   kPictureTimeout))
+        << "openbox did not frame the window";
+    const auto area = cardinals(d, root, "_NET_WORKAREA");
+    ASSERT_TRUE(area);
+    const long left = (*frame)[0], right = (*frame)[1], top = (*frame)[2], bottom = (*frame)[3];
+    const long area_x = (*area)[0], area_y = (*area)[1], area_w = (*area)[2], area_h = (*area)[3];
+    ASSERT_GT(top, 0) << "openbox gave the window no title bar";
+    EXPECT_EQ(area_y, c.panel);
+
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    Window child = 0;
+    ASSERT_NE(XGetWindowAttributes(d, s.window(), &a), 0);
+    ASSERT_TRUE(XTranslateCoordinates(d, s.window(), root, 0, 0, &x, &y, &child));
+    const long room_w = area_w - left - right, room_h = area_h - top - bottom;
+    const long scale = std::min(room_w / 640, room_h / 480);
+    const std::string seen = std::to_string(a.width) + " x " + std::to_string(a.height) + " at " +
+                             std::to_string(x) + ", " + std::to_string(y) + "; room for " +
+                             std::to_string(room_w) + " x " + std::to_string(room_h);
+    if (scale >= 1) {
+        EXPECT_EQ(a.width, 640 * scale) << seen;
+        EXPECT_EQ(a.height, 480 * scale) << seen;
+    } else {
+        EXPECT_LE(a.width, room_w) << seen;
+        EXPECT_LE(a.height, room_h) << seen;
+        EXPECT_TRUE(room_w - a.width < 4 || room_h - a.height < 3) << "not the largest that fits: " << seen;
+        EXPECT_LE(std::abs(a.width * 3 - a.height * 4), 4) << "not 4:3: " << seen;
+    }
+    // The frame's gaps to the work area's edges, each side against the other.
+    const long gap_left = x - left - area_x, gap_right = area_x + area_w - (x + a.width + right);
+    const long gap_top = y - top - area_y, gap_bottom = area_y + area_h - (y + a.height + bottom);
+    EXPECT_GE(gap_left, 0) << seen;
+    EXPECT_GE(gap_top, 0) << seen;
+    EXPECT_LE(std::abs(gap_left - gap_right), 1) << seen;
+    EXPECT_LE(std::abs(gap_top - gap_bottom), 1)
+        << "top " << gap_top << ", bottom " << gap_bottom << ": " << seen;
+
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(d, s.window(), &hints, &supplied), 0);
+    ASSERT_NE(hints.flags & PMinSize, 0) << "no minimum size";
+    EXPECT_GE(hints.min_width, 160);
+    EXPECT_GE(hints.min_height, 120);
+    EXPECT_LE(hints.min_width, 320);
+    EXPECT_LE(hints.min_height, 240);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -105,9 +105,10 @@ bool x_key_press(const SDL_SysWMmsg& message, XKeyPress& out) {
     if (press == nullptr || press->keycode == 0) return false;
     // The key's symbol in the layout group the event is in, with no modifier held.
     KeySym keysym = NoSymbol;
+    unsigned consumed = 0;  // Xlib writes it even when not asked, without XKB
     const unsigned group_only = XkbBuildCoreState(0, XkbGroupForCoreState(press->state));
-    if (XkbLookupKeySym(press->display, static_cast<KeyCode>(press->keycode), group_only, nullptr, &keysym) !=
-        True) {
+    if (XkbLookupKeySym(press->display, static_cast<KeyCode>(press->keycode), group_only, &consumed,
+                        &keysym) != True) {
         keysym = NoSymbol;
     }
     out.symbol = layout_symbol(keysym);

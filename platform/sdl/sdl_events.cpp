@@ -5,11 +5,12 @@
 //
 // A key press is read as the user's layout names the key, and with the
 // modifiers held at that press. On X11 both come from the key press's raw
-// event, which SDL queues right before its own (sdl_compose.cpp): SDL names a
-// key by the one scan code it keeps for each key code, so with Caps Lock and
-// Esc swapped both keys are Caps Lock to it, and its count of held modifiers
-// goes wrong under a fast stream of keys, where it drops releases it takes for
-// an auto-repeat. Elsewhere both are SDL's.
+// event, which SDL queues right before its own (sdl_compose.cpp). SDL gives a
+// key with a character the scan code of its place, and any other key the scan
+// code of the symbol it has: with Caps Lock and Esc swapped both keys are Caps
+// Lock to SDL. And SDL's count of held modifiers goes wrong under a fast
+// stream of keys, where it drops releases it takes for an auto-repeat.
+// Elsewhere both are SDL's.
 #include <SDL.h>
 
 #include "input.h"
@@ -53,9 +54,8 @@ KeyPress press_from_sdl(const SDL_Keysym& key) {
     return {key.scancode, layout_symbol(key.sym), modifiers, (key.mod & KMOD_ALT) != 0};
 }
 
-// The server's state tells either Alt from the other only by the key that
-// was pressed, so left Alt is the one SDL counts as held while the server says
-// an Alt is.
+// The server's state says that an Alt key is held, not which: left Alt is
+// held when SDL counts it held too.
 KeyPress press_from_x(const SDL_Keysym& key, const XKeyPress& x) {
     unsigned modifiers = 0;
     if (x.shift) modifiers |= core::kModShift;

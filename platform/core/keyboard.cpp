@@ -47,6 +47,8 @@ enum Usage : uint8_t {
     kUsageKeypadEnter = 88,
 };
 
+constexpr uint8_t kCodeEscape = 27;
+
 // Which modifiers a row is for: one of them, or any at all. Of several held
 // modifiers Alt counts first, then Ctrl, then Shift, as on the PC.
 enum Held : uint8_t { kPlain, kShift, kCtrl, kAlt, kAny };
@@ -73,7 +75,7 @@ struct KeyTable {
 constexpr KeyTable make_key_table() {
     KeyTable t{};
     auto add = [&t](KeyRow r) { t.rows[t.size++] = r; };
-    add(ascii(kUsageEscape, kAny, 27));
+    add(ascii(kUsageEscape, kAny, kCodeEscape));  // when the layout does not say
     add(ascii(kUsageEnter, kAny, 13));
     add(ascii(kUsageKeypadEnter, kAny, 13));
     add(ascii(kUsageBackspace, kAny, 8));
@@ -99,7 +101,6 @@ constexpr KeyTable make_key_table() {
     add(extended(kUsageF12, kAny, 134));
     for (uint8_t i = 0; i < 26; ++i) {
         const uint8_t letter = static_cast<uint8_t>(kUsageA + i);
-        add(ascii(letter, kCtrl, static_cast<uint8_t>(1 + i)));
         add(extended(letter, kAlt, kLetterScan[i]));
     }
     for (uint8_t i = 0; i < 10; ++i)  // the digit row runs 1..9, 0
@@ -147,10 +148,39 @@ int utf8_next(const unsigned char* s, uint32_t& cp) {
     return len;
 }
 
+bool is_usage_letter(int usage) { return usage >= kUsageA && usage < kUsageA + 26; }
+
+// The control code 1..26 that Ctrl gives the key: that of the letter the
+// layout types with it, of the letter at its place when the layout types a
+// character beyond ASCII there or does not say; 0 for none.
+int control_letter(int usage, int32_t symbol) {
+    if (symbol >= 'a' && symbol <= 'z') return symbol - 'a' + 1;
+    if (symbol >= 'A' && symbol <= 'Z') return symbol - 'A' + 1;
+    if ((symbol == kSymbolUnknown || symbol == kSymbolOtherCharacter) && is_usage_letter(usage))
+        return usage - kUsageA + 1;
+    return 0;
+}
+
+bool is_pause(int usage, int32_t symbol) {
+    return symbol == kSymbolPause || (symbol == kSymbolUnknown && usage == kUsagePause);
+}
+
 }  // namespace
 
-int key_press_codes(int usage, unsigned modifiers, uint8_t out[2]) {
+int key_press_codes(int usage, unsigned modifiers, uint8_t out[2], int32_t symbol) {
     const Held held = held_of(modifiers);
+    const auto one = [out](int code) {
+        out[0] = static_cast<uint8_t>(code);
+        out[1] = 0;
+        return 1;
+    };
+    // Esc is the key the layout calls Escape, wherever it is.
+    if (symbol == kCodeEscape) return one(kCodeEscape);
+    if (symbol != kSymbolUnknown && usage == kUsageEscape) return 0;
+    if (held == kCtrl) {
+        if (const int code = control_letter(usage, symbol)) return one(code);
+        if (is_usage_letter(usage)) return 0;  // the layout types no letter there
+    }
     const KeyRow* row = nullptr;  // a row for these modifiers wins over a row for any
     for (int i = 0; i < kKeyTable.size && !(row && row->held == held); ++i) {
         const KeyRow& r = kKeyTable.rows[i];
@@ -162,14 +192,15 @@ int key_press_codes(int usage, unsigned modifiers, uint8_t out[2]) {
     return row->count;
 }
 
-bool is_interrupt_key(int usage, unsigned modifiers) {
-    constexpr int kUsageC = kUsageA + ('c' - 'a');
-    return held_of(modifiers) == kCtrl && (usage == kUsageC || usage == kUsagePause);
+bool is_interrupt_key(int usage, unsigned modifiers, int32_t symbol) {
+    constexpr int kControlC = 'c' - 'a' + 1;
+    return held_of(modifiers) == kCtrl &&
+           (is_pause(usage, symbol) || control_letter(usage, symbol) == kControlC);
 }
 
-void decode_key_press(KeyDecoder& d, KeyQueue& q, int usage, unsigned modifiers) {
+void decode_key_press(KeyDecoder& d, KeyQueue& q, int usage, unsigned modifiers, int32_t symbol) {
     uint8_t codes[2];
-    const int n = key_press_codes(usage, modifiers, codes);
+    const int n = key_press_codes(usage, modifiers, codes, symbol);
     d.suppress_text = n > 0;
     if (n > 0) key_queue_push(q, codes, n);
 }

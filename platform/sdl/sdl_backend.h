@@ -59,10 +59,20 @@ void compose_before_video();
 void compose_after_video();
 void compose_idle();
 KeyText compose_text(const SDL_SysWMmsg& message, char* utf8, int size);
-// Whether the X events' filter (sdl_x11.cpp) queues this raw event: a key
-// press whose text SDL does not give (a finished character among them).
-bool compose_keeps(const SDL_SysWMmsg& message);
 void compose_close();
+
+// What the X server says of a key press, read from its raw event
+// (sdl_compose.cpp), for the key press SDL reports right after it: what the
+// layout calls the key (a core::kSymbol... or its ASCII character), and the
+// modifiers held, which SDL's own count of them can get wrong.
+struct XKeyPress {
+    int32_t symbol;
+    bool shift;
+    bool ctrl;
+    bool alt;  // either Alt key
+};
+// False for any raw event but the press of a key.
+bool x_key_press(const SDL_SysWMmsg& message, XKeyPress& out);
 
 // X11 (sdl_x11.cpp); each does nothing, or answers no, on other drivers.
 // Before SDL starts: keeps harmless X errors from ending the process, and

@@ -12,13 +12,18 @@
 // finished character comes back as a key press with key code 0, which SDL
 // turns into nothing. Those arrive here as raw X events, and the character is
 // read from the context. So do the key presses whose text SDL cannot read
-// without a context of its own (anything beyond Latin-1); SDL's other raw
-// events are dropped before they reach its queue. Every other key's text
-// still comes from SDL.
+// without a context of its own (anything beyond Latin-1). Every other key's
+// text still comes from SDL.
+//
+// Every raw key press is also read for what the X server says of it: what
+// the layout calls the key and which modifiers are held (sdl_events.cpp says
+// why SDL's own view of those is not taken).
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -77,12 +82,40 @@ bool only_context_has_text(const XKeyEvent& press) {
     return context_text(press, text, sizeof text) > 0;
 }
 
+// What the layout calls a key with this symbol, as the key table reads it.
+int32_t layout_symbol(KeySym keysym) {
+    constexpr KeySym kUnicode = 0x1000000;  // keysyms for Unicode characters are this plus the code point
+    if (keysym == XK_Escape) return 27;
+    if (keysym == XK_Pause || keysym == XK_Break) return core::kSymbolPause;
+    if (keysym >= kUnicode + XK_space && keysym <= kUnicode + XK_asciitilde) keysym -= kUnicode;
+    if (keysym >= XK_space && keysym <= XK_asciitilde) return static_cast<int32_t>(keysym);
+    // Latin-1 and the older sets of other scripts lie below 0xfd00, keys
+    // without a character (XK_Return, XK_F1, dead keys) from there to 0xffff.
+    if ((keysym >= XK_nobreakspace && keysym < 0xfd00) ||
+        (keysym > kUnicode + 0x7f && keysym <= kUnicode + 0x10ffff)) {
+        return core::kSymbolOtherCharacter;
+    }
+    return core::kSymbolNone;
+}
+
 }  // namespace
 
-bool compose_keeps(const SDL_SysWMmsg& message) {
-    if (g_ic == nullptr) return false;
+bool x_key_press(const SDL_SysWMmsg& message, XKeyPress& out) {
     const XKeyEvent* press = key_press(message);
-    return press != nullptr && (press->keycode == 0 || only_context_has_text(*press));
+    if (press == nullptr || press->keycode == 0) return false;
+    // The key's symbol in the layout group the event is in, with no modifier held.
+    KeySym keysym = NoSymbol;
+    unsigned consumed = 0;  // Xlib writes it even when not asked, without XKB
+    const unsigned group_only = XkbBuildCoreState(0, XkbGroupForCoreState(press->state));
+    if (XkbLookupKeySym(press->display, static_cast<KeyCode>(press->keycode), group_only, &consumed,
+                        &keysym) != True) {
+        keysym = NoSymbol;
+    }
+    out.symbol = layout_symbol(keysym);
+    out.shift = (press->state & ShiftMask) != 0;
+    out.ctrl = (press->state & ControlMask) != 0;
+    out.alt = (press->state & Mod1Mask) != 0;
+    return true;
 }
 
 void compose_before_video() {
@@ -134,7 +167,9 @@ void compose_idle() {
 
 KeyText compose_text(const SDL_SysWMmsg& message, char* utf8, int size) {
     const XKeyEvent* press = key_press(message);
-    if (g_ic == nullptr || press == nullptr || context_text(*press, utf8, size) == 0) return KeyText::kNone;
+    if (g_ic == nullptr || press == nullptr) return KeyText::kNone;
+    if (press->keycode != 0 && !only_context_has_text(*press)) return KeyText::kNone;
+    if (context_text(*press, utf8, size) == 0) return KeyText::kNone;
     return press->keycode == 0 ? KeyText::kNow : KeyText::kWithKeyPress;
 }
 

@@ -79,9 +79,17 @@ int lost_display(Display* display) {
 
 // SDL hands over every X event as a window-manager event while these are
 // enabled. This is the one filter of them: the window's destruction ends the
-// program, the key presses whose text only the input method has are queued
-// (sdl_compose.cpp), and the rest are dropped.
+// program, key presses are queued for what the X server says of them
+// (sdl_compose.cpp), and the rest are dropped. SDL reports a key press right
+// after its raw event; one it reports without (a key the input method took,
+// or a modifier SDL thinks held since before the window had the focus) is
+// dropped too, so every key press handled on X11 has what the server says.
+bool g_after_key_press = false;  // the event before this one was a raw key press
+
 int watch_events(void*, SDL_Event* event) {
+    const bool after_key_press = g_after_key_press;
+    g_after_key_press = false;
+    if (event->type == SDL_KEYDOWN) return after_key_press ? 1 : 0;
     if (event->type != SDL_SYSWMEVENT) return 1;
     const SDL_SysWMmsg* msg = event->syswm.msg;
     if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return 0;
@@ -89,7 +97,10 @@ int watch_events(void*, SDL_Event* event) {
         window_gone();
         return 0;
     }
-    return sdl_backend::compose_keeps(*msg) ? 1 : 0;
+    if (msg->msg.x11.event.type != KeyPress) return 0;
+    // Key code 0 is a character the input method finished, which SDL does not report.
+    g_after_key_press = msg->msg.x11.event.xkey.keycode != 0;
+    return 1;
 }
 
 // The screen number DISPLAY names (":0.1" is 1), 0 when it names none.

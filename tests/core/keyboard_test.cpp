@@ -13,7 +13,8 @@ using core::kModCtrl;
 using core::kModShift;
 
 // USB HID usages of the keys the cases use.
-constexpr int kA = 4, kC = 6, kQ = 20, kZ = 29, k1 = 30, k0 = 39;
+constexpr int kA = 4, kC = 6, kI = 12, kM = 16, kQ = 20, kZ = 29, k1 = 30, k0 = 39;
+constexpr int kSemicolon = 51, kCapsLock = 57, kPause = 72;
 constexpr int kEnter = 40, kEscape = 41, kBackspace = 42, kTab = 43, kSpace = 44;
 constexpr int kF1 = 58, kF10 = 67, kF11 = 68, kF12 = 69;
 constexpr int kInsert = 73, kHome = 74, kPageUp = 75, kDelete = 76, kEnd = 77, kPageDown = 78;
@@ -104,7 +105,6 @@ TEST(KeyTable, AltLettersGiveThePcScanCodeOfTheirKey) {
 }
 
 TEST(InterruptKeys, CtrlCAndCtrlBreakOnlyWithCtrlAndWithoutAlt) {
-    constexpr int kPause = 72;
     const struct {
         int usage;
         unsigned mods;
@@ -130,6 +130,65 @@ TEST(InterruptKeys, CtrlCAndCtrlBreakOnlyWithCtrlAndWithoutAlt) {
         EXPECT_EQ(core::is_interrupt_key(c.usage, c.mods), c.interrupt)
             << "usage " << c.usage << " modifiers " << c.mods;
     }
+}
+
+// Keys as a layout names them: the symbol the backend read for the key.
+constexpr int32_t kNone = core::kSymbolNone, kOther = core::kSymbolOtherCharacter;
+
+std::vector<int> press(int usage, unsigned mods, int32_t symbol) {
+    uint8_t out[2] = {0xEE, 0xEE};
+    const int n = core::key_press_codes(usage, mods, out, symbol);
+    return std::vector<int>(out, out + n);
+}
+
+TEST(KeyTable, EscAndCtrlLettersAreTheKeysTheLayoutNamesSo) {
+    struct Case {
+        const char* name;
+        int usage;
+        unsigned mods;
+        int32_t symbol;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"Esc on Caps Lock's place", kCapsLock, 0, 27, {27}},
+        {"Esc with modifiers", kCapsLock, kModCtrl | kModAlt, 27, {27}},
+        {"the Esc key made Caps Lock", kEscape, 0, kNone, {}},
+        {"the Esc key as Esc", kEscape, 0, 27, {27}},
+        {"Dvorak's c is on I", kI, kModCtrl, 'c', {3}},
+        {"with Shift too", kI, kModCtrl | kModShift, 'c', {3}},
+        {"Dvorak's j is on C", kC, kModCtrl, 'j', {10}},
+        {"a layout's upper-case letter", kC, kModCtrl, 'J', {10}},
+        {"AZERTY's m is on the semicolon", kSemicolon, kModCtrl, 'm', {13}},
+        {"no letter on a letter's place", kM, kModCtrl, ',', {}},
+        {"a letter of another script: the place's letter", kC, kModCtrl, kOther, {3}},
+        {"Alt keeps the place's scan code", kC, kModAlt, 'j', {0, 46}},
+        {"a plain layout letter is text", kI, 0, 'c', {}},
+        {"keys without a character by place", kF1, kModCtrl, kNone, {0, 94}},
+        {"arrows by place", kUp, 0, kNone, {0, 72}},
+        {"Enter by place", kEnter, 0, kNone, {13}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(press(c.usage, c.mods, c.symbol), c.codes) << c.name;
+}
+
+TEST(InterruptKeys, CtrlCIsTheKeyThatTypesCAndCtrlBreakThePauseKey) {
+    const struct {
+        const char* name;
+        int usage;
+        unsigned mods;
+        int32_t symbol;
+        bool interrupt;
+    } cases[] = {
+        {"Dvorak's c", kI, kModCtrl, 'c', true},
+        {"Dvorak's j on C's place", kC, kModCtrl, 'j', false},
+        {"another script's letter on C's place", kC, kModCtrl, kOther, true},
+        {"with Alt", kI, kModCtrl | kModAlt, 'c', false},
+        {"without Ctrl", kI, kModShift, 'c', false},
+        {"Pause", kPause, kModCtrl, core::kSymbolPause, true},
+        {"Pause elsewhere", kCapsLock, kModCtrl | kModShift, core::kSymbolPause, true},
+        {"the Pause key made something else", kPause, kModCtrl, kNone, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::is_interrupt_key(c.usage, c.mods, c.symbol), c.interrupt) << c.name;
 }
 
 TEST(KeyQueue, KeepsOrderAcrossTheWrapAndDropsWholeKeystrokesWhenFull) {

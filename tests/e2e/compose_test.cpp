@@ -1,7 +1,6 @@
 // Dead keys, compose sequences and letters beyond Latin-1 on the title
 // screen's typed line: the character they make is echoed as its code page 437
 // glyph.
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,12 +24,8 @@ class Compose : public ::testing::TestWithParam<ComposeCase> {};
 
 TEST_P(Compose, EchoesTheCharacter) {
     const ComposeCase c = GetParam();
-    const auto set_layout = [&](const std::string& display) {
-        const std::string command = std::string("setxkbmap -display ") + display + " " + c.layout;
-        return std::system(command.c_str()) == 0;
-    };
     SessionSetup setup;
-    setup.prepare = set_layout;
+    setup.prepare = [&](const std::string& display) { return set_keyboard_layout(display, c.layout); };
     Session s(KAVORT_PROGRAM, setup);
     ASSERT_TRUE(s.ok()) << s.error();
     ASSERT_TRUE(s.wait_title());

@@ -147,6 +147,11 @@ std::vector<char*> c_strings(std::vector<std::string>& strings) {
 
 }  // namespace
 
+bool set_keyboard_layout(const std::string& display, const std::string& setxkbmap_args) {
+    const std::string command = "setxkbmap -display " + display + " " + setxkbmap_args;
+    return std::system(command.c_str()) == 0;
+}
+
 // ---- Xvfb ----------------------------------------------------------------
 
 Xvfb::Xvfb(int width, int height) : Xvfb(XvfbSetup{width, height}) {}
@@ -633,6 +638,8 @@ bool XClient::wait_ping_answered(Window w, milliseconds timeout) {
     const long stamp = next_ping_++;
     XSelectInput(dpy_, root, SubstructureNotifyMask);
     send_wm_protocol(dpy_, w, "_NET_WM_PING", stamp);
+    // A window that has gone (the program ended) answers nothing: no need to wait.
+    bool gone = false;
     const bool answered = wait_until(
         [&] {
             while (XPending(dpy_) > 0) {
@@ -642,12 +649,13 @@ bool XClient::wait_ping_answered(Window w, milliseconds timeout) {
                     return true;
                 }
             }
-            return false;
+            gone = !window_exists(w);
+            return gone;
         },
         timeout, milliseconds(2));
     XSelectInput(dpy_, root, NoEventMask);
     XSync(dpy_, True);  // drops whatever else the root window reported
-    return answered;
+    return answered && !gone;
 }
 
 // The program may still be handing the events it has read to its key queue:
@@ -733,6 +741,36 @@ void XClient::tap_burst(const std::vector<unsigned long>& keys, int count) {
         key(keysym, false);
     }
     sync();
+}
+
+void XClient::send_keys(const std::vector<KeyEvent>& events) {
+    for (const KeyEvent& e : events) key(e.keysym, e.down);
+    sync();
+}
+
+std::optional<KeyCode> XClient::key_named(const std::string& name) {
+    XkbDescPtr keyboard = XkbGetKeyboard(dpy_, XkbAllComponentsMask, XkbUseCoreKbd);
+    if (keyboard == nullptr) return std::nullopt;
+    std::optional<KeyCode> found;
+    if (keyboard->names != nullptr && keyboard->names->keys != nullptr) {
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && !found; ++code) {
+            const XkbKeyNameRec& key_name = keyboard->names->keys[code];
+            if (name == std::string(key_name.name, strnlen(key_name.name, XkbKeyNameLength))) {
+                found = static_cast<KeyCode>(code);
+            }
+        }
+    }
+    XkbFreeKeyboard(keyboard, XkbAllComponentsMask, True);
+    return found;
+}
+
+void XClient::tap_key(KeyCode code) {
+    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    XSync(dpy_, False);
+    sleep_for(milliseconds(5));
+    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    XSync(dpy_, False);
+    sleep_for(milliseconds(5));
 }
 
 void XClient::hold(unsigned long keysym, milliseconds d) {

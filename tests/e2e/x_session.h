@@ -38,6 +38,12 @@ double process_cpu_seconds(pid_t pid);
 // -1 when it cannot be read.
 long process_resident_kb(pid_t pid);
 
+// Sets the keyboard layout of the X server on `display` with setxkbmap and
+// these arguments ("us -variant dvorak"); false when that fails. The server
+// must run with -noreset (as Xvfb does here), or it drops the layout when its
+// last client goes.
+bool set_keyboard_layout(const std::string& display, const std::string& setxkbmap_args);
+
 // How an Xvfb is set up: its screens (all of one size and depth), and for
 // remote-display measurements whether it offers MIT-SHM.
 struct XvfbSetup {
@@ -183,8 +189,8 @@ public:
     bool shown_changes(Window w, milliseconds timeout);
     // Waits until the program that owns `w` has handled every event sent to it
     // before this call, however many are queued (a flood of keys takes seconds
-    // to drain on a loaded machine); false when the timeout passes first. The
-    // window must be mapped.
+    // to drain on a loaded machine); false when the timeout passes first, or at
+    // once when the window is gone. The window must be mapped.
     bool wait_events_handled(Window w, milliseconds timeout);
 
     // Real key events through XTest, to whichever window has the focus.
@@ -194,6 +200,16 @@ public:
     void type(const std::string& text);
     // `count` taps cycling through `keys`, all sent at once with no pause.
     void tap_burst(const std::vector<unsigned long>& keys, int count);
+    // Presses (down) and releases of keys, all sent at once with no pause.
+    struct KeyEvent {
+        unsigned long keysym;
+        bool down;
+    };
+    void send_keys(const std::vector<KeyEvent>& events);
+    // The key with this name in the server's keyboard description ("ESC",
+    // "AC01"): a place on the keyboard, whatever the layout makes of it.
+    std::optional<KeyCode> key_named(const std::string& name);
+    void tap_key(KeyCode code);
     // Holds the key down for `d`: the server repeats it if auto-repeat is on.
     void hold(unsigned long keysym, milliseconds d);
     // Turns the server's key auto-repeat on: the first repeat after `delay`,

@@ -3,16 +3,22 @@
 // on Esc with status 0, and its resident memory must stay flat.
 // GoogleTest before the X headers, whose macros (None, Bool, ...) clash with it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <X11/keysym.h>
 
+#include "picture.h"
 #include "session.h"
 #include "x_session.h"
 
@@ -83,8 +89,7 @@ protected:
             << "the keys were not handled within " << kDrainTimeout.count() << " ms";
     }
 
-    // The title screen, shown whole, stays as it is: it waits for its line.
-    void expect_title_waits() {
+    void wait_title_shown() {
         const bool shown = e2e::wait_until(
             [&] {
                 const auto p = client_->grab(window_);
@@ -92,6 +97,12 @@ protected:
             },
             kDrawTimeout);
         ASSERT_TRUE(shown) << "no title screen";
+    }
+
+    // The title screen, shown whole, stays as it is: it waits for its line.
+    void expect_title_waits() {
+        wait_title_shown();
+        if (HasFatalFailure()) return;
         EXPECT_FALSE(client_->shown_changes(window_, milliseconds(1000))) << "title screen did not wait";
     }
 
@@ -276,6 +287,158 @@ TEST_F(RealProgram, ResidentMemoryFlatOverAMinute) {
         EXPECT_LE(peak_kb - start_kb, 1024) << start_kb << " kB at start, peak " << peak_kb;
     }
     expect_animating("after a minute");
+    expect_esc_ends();
+}
+
+// ---- modifiers under fast keys ---------------------------------------------------
+
+// SDL takes a key's release for part of an auto-repeat, and drops it, when a
+// press of the same key less than 2 ms later is already among the events it
+// has read. A Ctrl released and pressed again within a burst of keys is so
+// dropped, and to SDL Ctrl stays held for the keys between. The program is
+// stopped while the burst is sent, so that it reads the whole burst at once,
+// as a program behind a fast stream of keys does.
+struct BurstCase {
+    const char* name;
+    unsigned long keysym;  // typed between the Ctrl release and the next Ctrl press
+    const char* echoed;    // what the title screen's line shows of it
+};
+
+void PrintTo(const BurstCase& c, std::ostream* out) { *out << c.name; }
+
+class CtrlReleasedInABurst : public RealProgram, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(CtrlReleasedInABurst, LeavesTheNextKeyPlain) {
+    const BurstCase c = GetParam();
+    start(Child::Input::kDevNull);
+    if (!HasFatalFailure()) wait_title_shown();
+    if (HasFatalFailure()) return;
+
+    ASSERT_EQ(kill(program_->pid(), SIGSTOP), 0);
+    client_->send_keys({{XK_Control_L, true},
+                        {XK_Control_L, false},
+                        {c.keysym, true},
+                        {c.keysym, false},
+                        {XK_Control_L, true},
+                        {XK_Control_L, false}});
+    ASSERT_EQ(kill(program_->pid(), SIGCONT), 0);
+    wait_keys_handled();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(program_->running()) << "the key ended the program";
+    client_->tap(XK_z);  // and a key typed after the burst is plain too
+
+    std::vector<std::string> texts = e2e::title_texts();
+    texts.push_back(std::string(c.echoed) + "z");
+    const e2e::Picture expected = e2e::render_texts(texts);
+    std::optional<e2e::Picture> shown;
+    const bool echoed = e2e::wait_until(
+        [&] {
+            shown = client_->grab(window_);
+            return (shown && *shown == expected) || !program_->running();
+        },
+        kDrawTimeout);
+    ASSERT_TRUE(echoed && program_->running()) << "the line does not show \"" << c.echoed << "z\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealProgram, CtrlReleasedInABurst,
+                         ::testing::Values(BurstCase{"Letter", XK_x, "x"}, BurstCase{"C", XK_c, "c"},
+                                           BurstCase{"Pause", XK_Pause, ""}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The full path of a program found on PATH, or an empty string.
+std::string on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string file = dir + "/" + name;
+        if (!dir.empty() && access(file.c_str(), X_OK) == 0) return file;
+    }
+    return "";
+}
+
+// Keys as xdotool names them: key symbols, of which xdotool types those the
+// keymap lacks by binding them to a spare key code for the moment, with the
+// modifiers in front ("ctrl+shift+F30"). Drawn from `seed`, so every run
+// sends the same keys; never a key that ends the program (Esc, Ctrl+C,
+// Ctrl+Break: Break is Ctrl with Pause, so it is left out), Alt+Enter, which
+// toggles fullscreen, or a default key binding of a window manager (Openbox:
+// Print, Alt with Tab, space, F4 or an arrow, Super with F1 to F4, d, e or an
+// arrow).
+std::vector<std::string> random_keys(uint32_t seed, int count) {
+    std::vector<std::string> keys;
+    for (char c = 'a'; c <= 'z'; ++c) keys.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) keys.emplace_back(1, c);
+    for (int f = 1; f <= 35; ++f) keys.push_back("F" + std::to_string(f));
+    for (const char* k :
+         {"Up", "Down", "Left", "Right", "Home", "End", "Prior", "Next", "Insert", "Delete", "Pause", "Tab",
+          "BackSpace", "Return", "KP_Enter", "space", "Scroll_Lock", "Num_Lock", "Caps_Lock", "Menu", "KP_5",
+          "KP_Add", "Control_L", "Control_R", "Shift_L", "Shift_R", "Alt_L", "Alt_R", "Super_L", "Super_R",
+          "ISO_Level3_Shift", "Multi_key", "dead_acute", "dead_circumflex",
+          // Not on the default keymap.
+          "Greek_alpha", "Greek_omega", "Cyrillic_ka", "Cyrillic_ya", "hebrew_aleph", "Arabic_alef",
+          "Thai_kokai", "EuroSign", "ssharp", "udiaeresis", "ydiaeresis", "XF86AudioPlay", "XF86Calculator",
+          "Hangul"}) {
+        keys.push_back(k);
+    }
+    const std::vector<std::string> modifiers = {"",          "",           "",           "ctrl+",
+                                                "shift+",    "alt+",       "super+",     "ctrl+shift+",
+                                                "ctrl+alt+", "shift+alt+", "ctrl+super+"};
+    const auto bound = [](const std::string& m, const std::string& k) {
+        const bool ctrl = m.find("ctrl") != std::string::npos;
+        const bool alt = m.find("alt") != std::string::npos;
+        const bool super = m.find("super") != std::string::npos;
+        const bool arrow = k == "Up" || k == "Down" || k == "Left" || k == "Right";
+        return (ctrl && (k == "c" || k == "Pause")) || (alt && (k == "Return" || k == "KP_Enter")) ||
+               (alt && (k == "Tab" || k == "space" || k == "F4" || arrow)) ||
+               (super && (k == "F1" || k == "F2" || k == "F3" || k == "F4" || k == "d" || k == "e" || arrow));
+    };
+    std::mt19937 gen(seed);
+    std::vector<std::string> out;
+    while (static_cast<int>(out.size()) < count) {
+        const std::string& k = keys[gen() % keys.size()];
+        const std::string& m = modifiers[gen() % modifiers.size()];
+        if (!bound(m, k)) out.push_back(m + k);
+    }
+    return out;
+}
+
+// Random keys with modifiers at full speed, as `xdotool key --delay 0` types
+// them: SDL's count of held modifiers went wrong under these (the Ctrl+x,
+// Ctrl+y case above), and Pause and c then ended the program as Ctrl+Break
+// and Ctrl+C.
+TEST_F(RealProgram, RandomKeysWithModifiersAtFullSpeed) {
+    constexpr int kKeys = 2000;
+    const std::string xdotool = on_path("xdotool");
+    ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed";
+    start_animating();
+    if (HasFatalFailure()) return;
+
+    Child::Streams typing(Child::Input::kDevNull);
+    typing.args = {"key", "--delay", "0"};
+    for (const std::string& k : random_keys(454, kKeys)) typing.args.push_back(k);
+    Child typist(xdotool, xvfb_.display(), typing);
+    ASSERT_TRUE(typist.started());
+    const auto typed = typist.wait_exit(kDrainTimeout);
+    ASSERT_TRUE(typed) << "xdotool still typing after " << kDrainTimeout.count() << " ms";
+    EXPECT_EQ(*typed, 0) << typist.errors();
+    if (program_->running()) wait_keys_handled();
+    ASSERT_TRUE(program_->running()) << "the keys ended the program; stderr: " << program_->errors();
+
+    // The keys may have left a title screen or a pause waiting for its line,
+    // and codes in the key queue that lead to another: each Enter ends one
+    // wait. A title screen drawn is a change too, so the picture must change
+    // twice running.
+    const auto animating = [&] {
+        return client_->shown_changes(window_, milliseconds(1000)) &&
+               client_->shown_changes(window_, milliseconds(1000));
+    };
+    for (int i = 0; i < 70 && !animating(); ++i) {
+        client_->tap(XK_Return);
+        wait_keys_handled();
+        if (HasFatalFailure()) return;
+    }
+    expect_animating("after the keys");
     expect_esc_ends();
 }
 

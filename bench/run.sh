@@ -8,7 +8,7 @@
 #   bench/run.sh displays  CPU of the program and the X server per kind of X display
 #   bench/run.sh remote    bytes to a TCP display without MIT-SHM; a 10 Mbit/s link
 #   bench/run.sh wayland   CPU of the program and the compositor on a headless sway
-#   bench/run.sh web-cpu   CPU of the page's renderer while animating, in headless Chromium
+#   bench/run.sh web-cpu   CPU of the page's renderer and GPU process while animating, in headless Chromium
 #   bench/run.sh peers [runs] [seconds] [another kavort]
 #                          beside xscreensaver's qix at the same frame rate (installs it)
 #   bench/run.sh all       all but peers

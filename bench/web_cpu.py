@@ -1,8 +1,10 @@
 """CPU of the page while it animates: build-web/kavort.html in headless
 Chromium, Enter pressed, and after a second the CPU time of each of the
 browser's processes (all their threads, from /proc) over the seconds given
-(10 by default). The figure that counts is the page's renderer process; the
-others are shown beside it.
+(10 by default). The figure that counts is the page's renderer process and
+the GPU process together: the renderer draws the canvas, the GPU process
+composites it onto the screen (with --disable-gpu, in software). The others
+are shown beside them.
 
     python3 bench/web_cpu.py [page] [seconds]"""
 
@@ -79,9 +81,15 @@ def main():
         used = {p: after[p] - before[p] for p in pids if before[p] is not None and after[p] is not None}
         renderers = [p for p in used if kind(p) == "renderer"]
         page = max(renderers, key=lambda p: used[p])  # the only page that does anything
-        print("page's renderer process: %.2f %% of one core" % (used[page] / wall * 100))
+        gpu = [p for p in used if kind(p) == "gpu-process"]
+        counted = [page] + gpu
+        print("page's renderer and GPU process: %.2f %% of one core" %
+              (sum(used[p] for p in counted) / wall * 100))
+        print("  %-12s pid %-7d %6.2f %% of one core" % ("renderer", page, used[page] / wall * 100))
+        for p in gpu:
+            print("  %-12s pid %-7d %6.2f %% of one core" % ("gpu-process", p, used[p] / wall * 100))
         for p in sorted(used, key=lambda p: -used[p]):
-            if p != page and used[p] > 0:
+            if p not in counted and used[p] > 0:
                 print("  %-12s pid %-7d %6.2f %% of one core" % (kind(p), p, used[p] / wall * 100))
         print("all of Chromium's processes: %.2f %% of one core" % (sum(used.values()) / wall * 100))
 

@@ -152,7 +152,7 @@
 
   // Where the picture may go, and on a touch screen the command bar beside
   // it (a wide screen) or below it: the bar takes what the 4:3 picture
-  // leaves, and at least BAR_DEPTH.
+  // leaves, and at least BAR_DEPTH, its buttons next to the picture.
   function arrange() {
     var v = viewport();
     var area = { x: v.x, y: v.y, width: v.width, height: v.height };
@@ -160,15 +160,17 @@
     commands.classList.toggle('shown', bar);
     if (!bar) return area;
     var s = commands.style;
-    if (v.width * 3 >= v.height * 4) {
-      var side = Math.min(v.width / 2, Math.max(BAR_DEPTH, v.width - Math.floor(v.height * 4 / 3)));
+    var wide = v.width * 3 >= v.height * 4;
+    commands.classList.toggle('below', !wide);
+    if (wide) {
+      var side = Math.max(BAR_DEPTH, v.width - Math.floor(v.height * 4 / 3));
       area.width = v.width - side;
       s.left = v.x + area.width + 'px';
       s.top = v.y + 'px';
       s.width = side + 'px';
       s.height = v.height + 'px';
     } else {
-      var below = Math.min(v.height / 2, Math.max(BAR_DEPTH, v.height - Math.floor(v.width * 3 / 4)));
+      var below = Math.max(BAR_DEPTH, v.height - Math.floor(v.width * 3 / 4));
       area.height = v.height - below;
       s.left = v.x + 'px';
       s.top = v.y + area.height + 'px';

@@ -487,6 +487,8 @@ class FocusTest(PageTest):
             return getComputedStyle(n).display !== 'none' ? n.textContent : ''; })()""")
 
     def test_a_page_without_focus_says_so_and_a_click_gives_it_back(self):
+        if self.b.name == "firefox":
+            self.skipTest("headless Firefox has no focused window: an element that loses the focus gets no blur event")
         self.wait_title()
         self.assertEqual(self.notice(), "")
         self.b.evaluate("document.getElementById('picture').blur()")

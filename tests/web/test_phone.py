@@ -74,11 +74,13 @@ class PhoneTest(PageTest):
 
 class LayoutTest(PhoneTest):
     def check_layout(self, width, height, scale):
+        # Laid out once the picture, for this screen, is on it and fills it
+        # (a rotation is seen by the page a moment after it is made).
         def filled(g):
             left, top, right, bottom = g["picture"]
             side = right - left if height > width else bottom - top
             return g["visual"] == [width, height] and side * scale >= min(width, height) * scale - 4 and \
-                abs((right - left) * scale - g["canvas"][0]) < 1
+                abs((right - left) * scale - g["canvas"][0]) < 1 and right <= width + 0.01 and bottom <= height + 0.01
 
         g = self.b.wait_for(lambda: (lambda g: g if filled(g) else None)(self.geometry()),
                             timeout=10, what="the picture laid out in %d x %d" % (width, height))

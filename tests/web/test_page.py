@@ -386,6 +386,10 @@ class InterruptTest(PageTest):
         press(self.b, " ")
         self.wait_title()
 
+    # The frames drawn when the key came, seen before the page's own listener.
+    before_load = """window.addEventListener('keydown', e => {
+        if (e.ctrlKey) window.frames_at_key = kavort_test.frames.length; }, true);"""
+
     def test_ctrl_c_and_ctrl_break_end_the_program_from_every_state(self):
         # Ctrl+C types the control character 3, as a keyboard sends it: without
         # it, Chromium takes the key for its copy command.
@@ -396,11 +400,10 @@ class InterruptTest(PageTest):
                 with self.subTest(key=name, state=state.__name__):
                     self.b.open(self.url)
                     state()
-                    frames = self.frames()
                     self.b.key(*key)
                     self.b.wait_for(lambda: self.state() == "ended", timeout=10, what="the ended state")
                     # At once: no batch of frames is finished first, as Esc does.
-                    self.assertLessEqual(self.frames() - frames, 2)
+                    self.assertLessEqual(self.frames() - self.b.evaluate("window.frames_at_key"), 1)
                     self.assertEqual(self.b.evaluate("document.getElementById('message').textContent"), ENDED)
                     press(self.b, "Enter")
                     self.wait_title()

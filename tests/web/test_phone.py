@@ -22,6 +22,8 @@ class PhoneTest(PageTest):
     @classmethod
     def setUpClass(cls):
         cls.browser = Browser()
+        if cls.before_load:
+            cls.browser.before_load(cls.before_load)
 
     def setUp(self):
         self.b = self.browser
@@ -73,6 +75,30 @@ class PhoneTest(PageTest):
 
 
 class LayoutTest(PhoneTest):
+    # Before every paint of the page's first seconds, where the picture is
+    # while it is shown.
+    before_load = """window.painted = [];
+        const look = () => {
+            const c = document.getElementById('picture');
+            if (c && getComputedStyle(c).display !== 'none') {
+                const r = c.getBoundingClientRect();
+                window.painted.push([r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]);
+            }
+            if (window.painted.length < 60) requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);"""
+
+    def test_the_picture_is_on_the_screen_from_its_first_paint(self):
+        self.wait_shown()
+        painted = self.b.wait_for(lambda: (lambda p: p if len(p) >= 60 else None)(self.b.evaluate("window.painted")),
+                                  what="60 paints")
+        width, height, _ = self.screen
+        for left, top, right, bottom, inner_width, inner_height in painted:
+            self.assertEqual((inner_width, inner_height), (width, height), "the page grew")
+            self.assertTrue(left >= 0 and top >= 0 and right <= width + 0.01 and bottom <= height + 0.01,
+                            "the picture off the screen: %s" % [left, top, right, bottom])
+        self.assertTrue(any(right - left > width - 2 for left, _, right, _, _, _ in painted), "the picture placed")
+        self.assert_no_problems()
     def check_layout(self, width, height, scale):
         # Laid out once the picture, for this screen, is on it and fills it
         # (a rotation is seen by the page a moment after it is made).

@@ -1,10 +1,14 @@
 """CPU of the page while it animates: build-web/kavort.html in headless
 Chromium, Enter pressed, and after a second the CPU time of each of the
 browser's processes (all their threads, from /proc) over the seconds given
-(10 by default). The figure that counts is the page's renderer process; the
-others are shown beside it.
+(10 by default). The figure that counts is the page's renderer process and
+the GPU process together: the renderer draws the canvas, the GPU process
+composites it onto the screen (with --disable-gpu, in software). The others
+are shown beside them. With "phone", the page is on an emulated phone
+(390 x 844 at a device pixel ratio of 3, touch), where the picture is scaled
+to the canvas's 1168 x 876 device pixels.
 
-    python3 bench/web_cpu.py [page] [seconds]"""
+    python3 bench/web_cpu.py [page] [seconds] [phone]"""
 
 import os
 import pathlib
@@ -59,7 +63,10 @@ def cpu_seconds(pid):
 def main():
     page = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build-web/kavort.html").resolve()
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    phone = len(sys.argv) > 3 and sys.argv[3] == "phone"
     with Browser() as b:
+        if phone:
+            b.emulate_phone(390, 844, 3)
         b.open(page.as_uri())
         b.wait_for(lambda: b.evaluate("kavort_test.state") == "running" and b.evaluate("kavort_test.presents") > 0,
                    what="the title screen")
@@ -74,14 +81,20 @@ def main():
         wall = time.monotonic() - start
         after = {p: cpu_seconds(p) for p in pids}
         frames1, presents1 = b.evaluate("[kavort_test.frames.length, kavort_test.presents]")
-        print("machine: %d cores; %.1f s of animation, %d frames, %d presents" %
-              (os.cpu_count(), wall, frames1 - frames0, presents1 - presents0))
+        print("machine: %d cores; %.1f s of animation, %d frames, %d presents%s" %
+              (os.cpu_count(), wall, frames1 - frames0, presents1 - presents0, " on the phone" if phone else ""))
         used = {p: after[p] - before[p] for p in pids if before[p] is not None and after[p] is not None}
         renderers = [p for p in used if kind(p) == "renderer"]
         page = max(renderers, key=lambda p: used[p])  # the only page that does anything
-        print("page's renderer process: %.2f %% of one core" % (used[page] / wall * 100))
+        gpu = [p for p in used if kind(p) == "gpu-process"]
+        counted = [page] + gpu
+        print("page's renderer and GPU process: %.2f %% of one core" %
+              (sum(used[p] for p in counted) / wall * 100))
+        print("  %-12s pid %-7d %6.2f %% of one core" % ("renderer", page, used[page] / wall * 100))
+        for p in gpu:
+            print("  %-12s pid %-7d %6.2f %% of one core" % ("gpu-process", p, used[p] / wall * 100))
         for p in sorted(used, key=lambda p: -used[p]):
-            if p != page and used[p] > 0:
+            if p not in counted and used[p] > 0:
                 print("  %-12s pid %-7d %6.2f %% of one core" % (kind(p), p, used[p] / wall * 100))
         print("all of Chromium's processes: %.2f %% of one core" % (sum(used.values()) / wall * 100))
 

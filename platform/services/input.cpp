@@ -36,11 +36,17 @@ int16_t read_stream_char() {
     return core::stream_take_char(g_stream);
 }
 
+bool g_waiting_for_line = false;
+
 int16_t read_console_char() {
     while (!core::line_has_char(g_line)) {
         // Without the output there is no keyboard: the console input has ended.
         if (!backend::video_active()) return -1;
-        if (!core::line_feed_keys(g_line, g_keys, g_screen)) wait_for_event();
+        if (!core::line_feed_keys(g_line, g_keys, g_screen)) {
+            g_waiting_for_line = true;
+            wait_for_event();
+            g_waiting_for_line = false;
+        }
     }
     return core::line_take_char(g_line);
 }
@@ -48,6 +54,8 @@ int16_t read_console_char() {
 }  // namespace
 
 int32_t last_clock_reading() { return g_last_clock; }
+
+bool waiting_for_line() { return g_waiting_for_line; }
 
 }  // namespace services
 

@@ -19,5 +19,8 @@ extern uint32_t g_random_state;
 
 // The last value clock_ms returned (0 before the first reading).
 int32_t last_clock_reading();
+// True while read_char waits for a line typed on the output's keyboard (a
+// prompt), so that a backend can offer a way to type one.
+bool waiting_for_line();
 
 }  // namespace services

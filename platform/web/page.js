@@ -1,6 +1,8 @@
 // The page around the program: the canvas it draws on, the keyboard, the
 // display refreshes and timers it waits on, and what the page says when the
-// program has ended or cannot run. One program runs at a time; each run is a
+// program has ended or cannot run. On a touch screen a tap answers the
+// prompts and a command bar gives the keys. What the program prints goes to a
+// live region for screen readers. One program runs at a time; each run is a
 // fresh instance of the module, with its state as at program start.
 (function () {
   'use strict';
@@ -13,6 +15,11 @@
   var canvas = document.getElementById('picture');
   var message = document.getElementById('message');
   var notice = document.getElementById('notice');
+  var commands = document.getElementById('commands');
+  var ribbon = document.getElementById('ribbon');
+  var typed = document.getElementById('typed');
+  var spoken = document.getElementById('spoken');
+  var coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
 
   // KeyboardEvent.code names a physical key; the program's key table is
   // indexed by the USB HID usage of that key, as SDL's scancodes are.
@@ -44,11 +51,20 @@
   })();
   var MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4;
   var KEY_EVENT = 1, LAYOUT_EVENT = 2;
+  var ENTER = { usage: 40, modifiers: 0, text: '' };
+  var BACKSPACE = { usage: 42, modifiers: 0, text: '' };
+  // The command bar's least depth (CSS pixels) beside or below the picture.
+  var BAR_DEPTH = 112;
+  var SPOKEN_LINES = 60;
+  var KEYS_KEPT = 4096;
 
   // What the page's tests read: the run's state, how many runs there were,
   // the clock reading each frame of this run started at and the page's time
-  // (performance.now) when it was drawn, and how many presents there were.
-  var hook = window.kavort_test = { state: 'loading', runs: 0, frames: [], frame_times: [], presents: 0 };
+  // (performance.now) when it was drawn, how many presents there were, the
+  // key events given to the program, and whether it waits at a prompt.
+  var hook = window.kavort_test = {
+    state: 'loading', runs: 0, frames: [], frame_times: [], presents: 0, keys: [], prompt: false
+  };
 
   var run = null;
   // The display's refresh interval, from two refreshes in a row.
@@ -67,9 +83,54 @@
 
   function running() { return run !== null && run.opened && !run.ended; }
 
+  function touchScreen() { return !!(coarse && coarse.matches); }
+
   function updateNotice() {
-    var lost = running() && (!document.hasFocus() || document.activeElement !== canvas);
+    var focused = document.activeElement === canvas || commands.contains(document.activeElement);
+    var lost = running() && (!document.hasFocus() || !focused);
     notice.style.display = lost ? 'block' : 'none';
+  }
+
+  // ---- what a screen reader reads -----------------------------------------
+
+  var echoLine = null;  // the line being typed at a prompt, as it is echoed
+
+  function speak(text) {
+    var line = document.createElement('div');
+    line.textContent = text;
+    spoken.appendChild(line);
+    while (spoken.childNodes.length > SPOKEN_LINES) spoken.removeChild(spoken.firstChild);
+    return line;
+  }
+
+  // The program's standard output, a line at a time; blank lines say nothing.
+  // Without the picture the page's message (a status) says it already.
+  function printed(text) {
+    console.log(text);
+    if (running() && text.trim()) speak(text.replace(/\s+/g, ' ').trim());
+  }
+
+  // The echo of a prompt's line, as the program echoes typed keys.
+  function echoKey(e) {
+    if (e.usage === ENTER.usage || e.usage === 88) {
+      echoLine = null;
+    } else if (e.usage === BACKSPACE.usage) {
+      if (echoLine) echoLine.textContent = Array.from(echoLine.textContent).slice(0, -1).join('');
+    } else if (e.text && e.text >= ' ' && !(e.modifiers & (MOD_CTRL | MOD_ALT))) {
+      if (!echoLine) echoLine = speak('');
+      if (Array.from(echoLine.textContent).length < 127) echoLine.textContent += e.text;
+    }
+  }
+
+  // ---- keys into the program ----------------------------------------------
+
+  function sendKey(e) {
+    if (!running()) return;
+    var event = { kind: KEY_EVENT, usage: e.usage, modifiers: e.modifiers, text: e.text };
+    if (hook.keys.length < KEYS_KEPT) hook.keys.push({ usage: e.usage, modifiers: e.modifiers, text: e.text });
+    if (run.prompt) echoKey(e);
+    run.queue.push(event);
+    wake(run);
   }
 
   function wake(r) {
@@ -80,17 +141,76 @@
     wakeUp();
   }
 
+  // The visible part of the page in CSS pixels: the visual viewport, never
+  // a size the page's own content stretched.
+  function viewport() {
+    var v = window.visualViewport;
+    if (v && v.width > 0 && v.height > 0) return { x: v.offsetLeft, y: v.offsetTop, width: v.width, height: v.height };
+    var d = document.documentElement;
+    return { x: 0, y: 0, width: d.clientWidth, height: d.clientHeight };
+  }
+
+  // Where the picture may go, and on a touch screen the command bar beside
+  // it (a wide screen) or below it: the bar takes what the 4:3 picture
+  // leaves, and at least BAR_DEPTH, its buttons next to the picture.
+  function arrange() {
+    var v = viewport();
+    var area = { x: v.x, y: v.y, width: v.width, height: v.height };
+    var bar = touchScreen() && running();
+    commands.classList.toggle('shown', bar);
+    if (!bar) return area;
+    var s = commands.style;
+    var wide = v.width * 3 >= v.height * 4;
+    commands.classList.toggle('below', !wide);
+    if (wide) {
+      var side = Math.max(BAR_DEPTH, v.width - Math.floor(v.height * 4 / 3));
+      area.width = v.width - side;
+      s.left = v.x + area.width + 'px';
+      s.top = v.y + 'px';
+      s.width = side + 'px';
+      s.height = v.height + 'px';
+    } else {
+      var below = Math.max(BAR_DEPTH, v.height - Math.floor(v.width * 3 / 4));
+      area.height = v.height - below;
+      s.left = v.x + 'px';
+      s.top = v.y + area.height + 'px';
+      s.width = v.width + 'px';
+      s.height = below + 'px';
+    }
+    return area;
+  }
+
   function layoutChanged() {
-    if (!running()) return;
+    if (!running()) {
+      commands.classList.remove('shown');
+      return;
+    }
     var dpr = window.devicePixelRatio || 1;
+    var area = arrange();
     run.dpr = dpr;
+    run.area = area;
     run.queue.push({
       kind: LAYOUT_EVENT,
-      width: Math.round(window.innerWidth * dpr),
-      height: Math.round(window.innerHeight * dpr),
-      fullscreen: !!document.fullscreenElement
+      width: Math.round(area.width * dpr),
+      height: Math.round(area.height * dpr),
+      fill: !!document.fullscreenElement || touchScreen()
     });
     wake(run);
+  }
+
+  // The prompt began or ended: the text field is there while it lasts.
+  function promptChanged(r) {
+    hook.prompt = r.prompt;
+    commands.classList.toggle('prompt', r.prompt);
+    if (!r.prompt) {
+      echoLine = null;
+      typed.value = '';
+      typedSent = '';
+      if (document.activeElement === typed) {
+        typed.blur();
+        canvas.focus();
+      }
+    }
   }
 
   function showRefusal(reason) {
@@ -110,9 +230,14 @@
     }
     if (r.ctx) {
       r.ctx.fillStyle = '#000';
-      r.ctx.fillRect(0, 0, WIDTH, HEIGHT);
+      r.ctx.fillRect(0, 0, canvas.width, canvas.height);
     }
     canvas.style.display = 'none';
+    if (r.prompt) {
+      r.prompt = false;
+      promptChanged(r);
+    }
+    commands.classList.remove('shown');
     say(ENDED);
     hook.state = 'ended';
     updateNotice();
@@ -136,6 +261,8 @@
         }
         r.ctx = ctx;
         r.opened = true;
+        canvas.width = WIDTH;
+        canvas.height = HEIGHT;
         ctx.fillStyle = '#000';
         ctx.fillRect(0, 0, WIDTH, HEIGHT);
         say('');
@@ -150,10 +277,19 @@
       text: function (text) { r.text += text; },
       end: function () { finish(r); },
       nextEvent: function () { return r.queue.length ? r.queue.shift() : null; },
-      place: function (x, y, width, height) {
+      // The picture's rectangle in the area's device pixels, and the size of
+      // the canvas's own pixels: the picture's when the program scales it,
+      // 640 x 480 when the canvas enlarges it.
+      place: function (x, y, width, height, canvasWidth, canvasHeight) {
         var dpr = r.dpr || 1;
-        canvas.style.left = x / dpr + 'px';
-        canvas.style.top = y / dpr + 'px';
+        var area = r.area || { x: 0, y: 0 };
+        if (canvas.width !== canvasWidth || canvas.height !== canvasHeight) {
+          canvas.width = canvasWidth;
+          canvas.height = canvasHeight;
+          r.image = null;
+        }
+        canvas.style.left = area.x + x / dpr + 'px';
+        canvas.style.top = area.y + y / dpr + 'px';
         canvas.style.width = width / dpr + 'px';
         canvas.style.height = height / dpr + 'px';
       },
@@ -178,17 +314,22 @@
         }
         return false;
       },
-      present: function (heap, address, x, y, width, height) {
-        // The memory never grows, so one view of it serves the whole run.
-        if (!r.image) {
-          r.image = new ImageData(new Uint8ClampedArray(heap.buffer, address, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
+      present: function (heap, address, canvasWidth, canvasHeight, x, y, width, height) {
+        // The memory never grows, so one view of it serves until the canvas's size changes.
+        if (!r.image || r.image.width !== canvasWidth || r.image.height !== canvasHeight) {
+          var bytes = new Uint8ClampedArray(heap.buffer, address, canvasWidth * canvasHeight * 4);
+          r.image = new ImageData(bytes, canvasWidth, canvasHeight);
         }
         r.ctx.putImageData(r.image, 0, 0, x, y, width, height);
         r.lastPresent = performance.now();
         ++hook.presents;
       },
-      wait: function (ms, wakeUp) {
+      wait: function (ms, wakeUp, prompt) {
         if (r.ended) return;
+        if (prompt !== r.prompt) {
+          r.prompt = prompt;
+          promptChanged(r);
+        }
         r.wakeUp = wakeUp;
         if (r.queue.length) {
           wake(r);
@@ -211,18 +352,19 @@
     }
     var r = {
       queue: [], wakeUp: null, timer: 0, refreshCame: false, refreshAsked: false, lastPresent: -Infinity, dpr: 1,
-      ctx: null, image: null, opened: false, ended: false, text: '', reason: ''
+      area: null, ctx: null, image: null, opened: false, ended: false, prompt: false, text: '', reason: ''
     };
     run = r;
     hook.runs += 1;
     hook.frames = [];
     hook.frame_times = [];
+    hook.keys = [];
     hook.state = 'starting';
     say('');
     /* global create_kavort */
     create_kavort({
       page: pageFor(r),
-      print: function (line) { console.log(line); },
+      print: printed,
       printErr: function (line) { console.warn(line); },
       onAbort: function (what) {
         r.reason = 'the program stopped: ' + what;
@@ -264,6 +406,9 @@
   window.addEventListener('keydown', function (e) {
     if (e.code === 'AltRight') altRightDown = true;
     if (browserKey(e)) return;
+    // The text field takes its own keys (its text arrives as input), all but
+    // Ctrl and Alt ones.
+    if (e.target === typed && !e.ctrlKey && !e.altKey) return;
     if (!running()) {
       if (run !== null && run.ended && run.opened && isEnter(e) && !e.altKey && !e.repeat) {
         e.preventDefault();
@@ -286,8 +431,7 @@
     // The character the layout gives, when the key gives one; the program
     // drops it after a key its key table knows.
     var text = !e.isComposing && Array.from(e.key).length === 1 ? e.key : '';
-    run.queue.push({ kind: KEY_EVENT, usage: USAGES[e.code] || 0, modifiers: modifiers, text: text });
-    wake(run);
+    sendKey({ usage: USAGES[e.code] || 0, modifiers: modifiers, text: text });
   });
   window.addEventListener('keyup', function (e) {
     if (e.code === 'AltRight') altRightDown = false;
@@ -295,7 +439,10 @@
   });
 
   window.addEventListener('mousedown', function (e) {
-    if (running()) {
+    if (running() && commands.contains(e.target)) {
+      // A button keeps the focus where it was; the list and the field take it.
+      if (e.target.tagName === 'BUTTON') e.preventDefault();
+    } else if (running()) {
       e.preventDefault();
       canvas.focus();
     } else if (run !== null && run.ended && run.opened && e.button === 0) {
@@ -312,6 +459,69 @@
   canvas.addEventListener('blur', updateNotice);
   canvas.addEventListener('focus', updateNotice);
   window.addEventListener('resize', layoutChanged);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', layoutChanged);
+    window.visualViewport.addEventListener('scroll', layoutChanged);
+  }
+  if (coarse && coarse.addEventListener) coarse.addEventListener('change', layoutChanged);
+
+  // ---- touch ----------------------------------------------------------------
+
+  // A tap on the picture answers a prompt as Enter does.
+  var tapStart = null;
+  canvas.addEventListener('pointerdown', function (e) {
+    tapStart = e.pointerType === 'mouse' ? null : { id: e.pointerId, x: e.clientX, y: e.clientY };
+  });
+  canvas.addEventListener('pointerup', function (e) {
+    var t = tapStart;
+    tapStart = null;
+    if (!t || t.id !== e.pointerId || Math.abs(e.clientX - t.x) > 24 || Math.abs(e.clientY - t.y) > 24) return;
+    if (running() && run.prompt) sendKey(ENTER);
+  });
+  canvas.addEventListener('pointercancel', function () { tapStart = null; });
+
+  // The command bar's buttons send the keys the keyboard sends.
+  function keyOf(code, key) {
+    return { usage: USAGES[code] || 0, modifiers: 0, text: Array.from(key).length === 1 ? key : '' };
+  }
+  Array.prototype.forEach.call(commands.querySelectorAll('button'), function (button) {
+    button.addEventListener('click', function () {
+      sendKey(keyOf(button.dataset.code, button.dataset.key));
+      // The f pause asks for a line: the field, and with it the on-screen keyboard.
+      if (running() && run.prompt && button.dataset.key === 'f') {
+        typed.focus();
+      } else if (running()) {
+        canvas.focus();
+      }
+    });
+  });
+  ribbon.addEventListener('change', function () {
+    var digit = ribbon.value;
+    ribbon.value = '';
+    if (digit) sendKey(keyOf('Digit' + digit, digit));
+    if (running()) canvas.focus();
+  });
+
+  // The field's text as typed keys: what was added is typed, what was taken
+  // away is erased with Backspace, so that on-screen keyboards that compose
+  // or correct words feed the line as a hardware keyboard would.
+  var typedSent = '';
+  typed.addEventListener('input', function () {
+    var now = Array.from(typed.value), before = Array.from(typedSent);
+    var same = 0;
+    while (same < now.length && same < before.length && now[same] === before[same]) ++same;
+    var i;
+    for (i = before.length; i > same; --i) sendKey(BACKSPACE);
+    for (i = same; i < now.length; ++i) sendKey({ usage: 0, modifiers: 0, text: now[i] });
+    typedSent = typed.value;
+  });
+  typed.addEventListener('keydown', function (e) {
+    if (!isEnter(e) || e.ctrlKey || e.altKey) return;
+    e.preventDefault();
+    typed.value = '';
+    typedSent = '';
+    sendKey(ENTER);
+  });
   document.addEventListener('visibilitychange', function () {
     if (run !== null && !document.hidden) wake(run);
   });

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/output.h"
 #include "core/placement.h"
+#include "input.h"
 #include "services/backend.h"
 #include "services/services.h"
 #include "web/web_backend.h"
@@ -18,7 +19,9 @@ namespace {
 
 // Event kinds and the fields page.js fills in (web_next_event).
 enum EventKind : int { kNoEvent = 0, kKeyEvent = 1, kLayoutEvent = 2 };
-enum EventField : int { kUsage, kModifiers, kWidth, kHeight, kFullscreen, kFieldCount };
+// kFill: the picture is to fill its area at 4:3 (fullscreen, a touch screen)
+// rather than be shown at a whole multiple.
+enum EventField : int { kUsage, kModifiers, kWidth, kHeight, kFill, kFieldCount };
 constexpr int kTextBytes = 16;
 
 }  // namespace
@@ -41,19 +44,21 @@ EM_JS(int, web_next_event, (int32_t* fields, char* text, int size), {
     HEAP32[f + 1] = e.modifiers | 0;
     HEAP32[f + 2] = e.width | 0;
     HEAP32[f + 3] = e.height | 0;
-    HEAP32[f + 4] = e.fullscreen ? 1 : 0;
+    HEAP32[f + 4] = e.fill ? 1 : 0;
     stringToUTF8(e.text || "", text, size);
     return e.kind;
 });
-EM_JS(void, web_place, (int x, int y, int width, int height), {
-    Module['page'].place(x, y, width, height);
+EM_JS(void, web_place, (int x, int y, int width, int height, int canvas_width, int canvas_height), {
+    Module['page'].place(x, y, width, height, canvas_width, canvas_height);
 });
 EM_JS(int, web_present_due, (), { return Module['page'].presentDue() ? 1 : 0; });
-EM_JS(void, web_present, (const uint32_t* rgba, int x, int y, int width, int height), {
-    Module['page'].present(HEAPU8, rgba, x, y, width, height);
+EM_JS(void, web_present,
+      (const uint32_t* rgba, int canvas_width, int canvas_height, int x, int y, int width, int height), {
+    Module['page'].present(HEAPU8, rgba, canvas_width, canvas_height, x, y, width, height);
 });
-EM_JS(void, web_wait, (double ms), {
-    Asyncify.handleSleep(function(wakeUp) { Module['page'].wait(ms, wakeUp); });
+// prompt: the program waits for typed input and nothing else (a read_char).
+EM_JS(void, web_wait, (double ms, int prompt), {
+    Asyncify.handleSleep(function(wakeUp) { Module['page'].wait(ms, wakeUp, prompt != 0); });
 });
 EM_JS(void, web_stop, (), { Asyncify.handleSleep(function(wakeUp) {}); });
 // clang-format on
@@ -66,9 +71,16 @@ using services::g_screen;
 bool g_active = false;
 core::KeyDecoder g_decoder{};
 
-// The picture in the canvas's byte order (red first, opaque), which the
-// canvas reads straight from the module's memory, at 1x: the canvas scales it.
-uint32_t g_rgba[core::kScreenHeight][core::kScreenWidth];
+// The canvas's pixels in its byte order (red first, opaque), which the canvas
+// reads straight from the module's memory: the picture at 1x when the canvas
+// enlarges it by a whole multiple, else scaled here to the canvas's device
+// pixels as the desktop program scales (whole pixels with a blend at the
+// seams above 1x, filtered below). Up to this many pixels; a larger picture
+// is shown at 1x and enlarged by the canvas.
+constexpr int kMaxScaledPixels = 2048 * 1536;
+uint32_t g_rgba[kMaxScaledPixels];
+int g_canvas_width = core::kScreenWidth;
+int g_canvas_height = core::kScreenHeight;
 core::Presenter g_presenter{};
 core::Rect g_rects[core::kMaxRects];
 uint32_t g_shown_changes = 0;
@@ -76,9 +88,9 @@ uint32_t g_shown_changes = 0;
 bool picture_waiting() { return !g_presenter.valid || g_screen.changes != g_shown_changes; }
 
 void present() {
-    const core::OutputPixels out{reinterpret_cast<uint8_t*>(&g_rgba[0][0]),
-                                 core::kScreenWidth * static_cast<int>(sizeof(uint32_t)), core::kScreenWidth,
-                                 core::kScreenHeight, core::kRgba8888};
+    const core::OutputPixels out{reinterpret_cast<uint8_t*>(g_rgba),
+                                 g_canvas_width * static_cast<int>(sizeof(uint32_t)), g_canvas_width,
+                                 g_canvas_height, core::kRgba8888};
     const int count = core::present_screen(g_screen, g_presenter, out, g_rects);
     g_shown_changes = g_screen.changes;
     if (count == 0) return;
@@ -91,15 +103,23 @@ void present() {
         right = std::max(right, g_rects[i].x + g_rects[i].width);
         bottom = std::max(bottom, g_rects[i].y + g_rects[i].height);
     }
-    web_present(&g_rgba[0][0], left, top, right - left, bottom - top);
+    web_present(g_rgba, g_canvas_width, g_canvas_height, left, top, right - left, bottom - top);
 }
 
-// In a window the picture is placed as on the desktop; a fullscreen page is
-// filled at 4:3, with bars where the screen is wider or taller.
-void place(int width, int height, bool fullscreen) {
+// In a window the picture is placed as on the desktop; a fullscreen page or a
+// touch screen is filled at 4:3, with bars where it is wider or taller.
+void place(int width, int height, bool fill) {
     const core::Placement p =
-        fullscreen ? core::place_picture(width, height) : core::place_whole_multiple(width, height);
-    web_place(p.x, p.y, p.width, p.height);
+        fill ? core::place_picture(width, height) : core::place_whole_multiple(width, height);
+    const bool scaled = p.scale == 0 && p.width > 0 && p.height > 0 && p.width * p.height <= kMaxScaledPixels;
+    const int canvas_width = scaled ? p.width : core::kScreenWidth;
+    const int canvas_height = scaled ? p.height : core::kScreenHeight;
+    // A canvas given another size is blank: the next present writes all of it.
+    if (canvas_width != g_canvas_width || canvas_height != g_canvas_height)
+        core::presenter_reset(g_presenter);
+    g_canvas_width = canvas_width;
+    g_canvas_height = canvas_height;
+    web_place(p.x, p.y, p.width, p.height, g_canvas_width, g_canvas_height);
 }
 
 }  // namespace
@@ -137,11 +157,13 @@ void pump_events() {
     char text[kTextBytes];
     while (const int kind = web_next_event(fields, text, kTextBytes)) {
         if (kind == kKeyEvent) {
-            core::decode_key_press(g_decoder, g_keys, fields[kUsage],
-                                   static_cast<unsigned>(fields[kModifiers]));
+            const auto modifiers = static_cast<unsigned>(fields[kModifiers]);
+            // Ctrl+C and Ctrl+Break end the program whatever it waits for, as on the desktop.
+            if (core::is_interrupt_key(fields[kUsage], modifiers)) exit_program(0);
+            core::decode_key_press(g_decoder, g_keys, fields[kUsage], modifiers);
             core::decode_text_input(g_decoder, g_keys, text);
         } else if (kind == kLayoutEvent) {
-            place(fields[kWidth], fields[kHeight], fields[kFullscreen] != 0);
+            place(fields[kWidth], fields[kHeight], fields[kFill] != 0);
         }
     }
     if (picture_waiting() && web_present_due() != 0) present();
@@ -151,7 +173,7 @@ void wait_until(int64_t deadline_ns) {
     const int64_t wait = deadline_ns - elapsed_ns();
     // The page's timers count whole milliseconds; rounding up never wakes
     // the caller before its deadline.
-    if (wait > 0) web_wait(static_cast<double>(core::ms_rounded_up(wait)));
+    if (wait > 0) web_wait(static_cast<double>(core::ms_rounded_up(wait)), services::waiting_for_line() ? 1 : 0);
     pump_events();
 }
 

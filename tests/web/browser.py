@@ -1,6 +1,7 @@
 """Headless Chromium driven over the DevTools protocol, with nothing but the
 standard library: the browser talks over a pipe (--remote-debugging-pipe), so
-no WebSocket client is needed. Used by the page's tests and its benchmark."""
+no WebSocket client is needed. Used by the page's tests and its benchmark.
+Firefox, with the same methods, is in firefox.py; start_browser picks one."""
 
 import base64
 import fcntl
@@ -31,8 +32,81 @@ def find_chromium():
     raise BrowserError("no chromium on PATH")
 
 
-class Browser:
+class PageDriver:
+    """What both browsers' drivers share: waiting and reading the canvas."""
+
+    name = ""
+
+    # Commands and their replies: _lock guards _next_id and _replies, which
+    # the reading thread fills by id (None when the connection closed).
+    def _new_id(self):
+        with self._lock:
+            self._next_id += 1
+            return self._next_id
+
+    def _reply(self, ident, method, timeout):
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while ident not in self._replies:
+                if None in self._replies:
+                    raise BrowserError("the browser closed the connection during " + method)
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise BrowserError("no answer to " + method)
+                self._lock.wait(left)
+            return self._replies.pop(ident)
+
+    def _wait_for_exit(self):
+        """Waits for the browser to end after it was asked to close; kills it if it does not."""
+        try:
+            self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, 9)
+            self.process.wait()
+
+    def wait_for(self, condition, timeout=COMMAND_TIMEOUT, interval=0.05, what="a condition"):
+        """Polls condition() until it returns a true value, which is returned."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise BrowserError("timed out waiting for " + what)
+            time.sleep(interval)
+
+    def canvas(self, width=None, height=None):
+        """The canvas's pixels as (width, height, bytes), three (red, green,
+        blue) a pixel: its top left width x height, or all of it."""
+        data = self.evaluate("""(() => {
+            const c = document.getElementById('picture');
+            const w = %s, h = %s;
+            const d = c.getContext('2d').getImageData(0, 0, w, h).data;
+            const rgb = new Uint8Array(d.length / 4 * 3);
+            for (let i = 0, j = 0; i < d.length; i += 4) {
+                rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2];
+            }
+            let s = '';
+            for (let i = 0; i < rgb.length; i += 8192) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+            return [w, h, btoa(s)];
+        })()""" % (width or "c.width", height or "c.height"))
+        return data[0], data[1], base64.b64decode(data[2])
+
+    def picture(self):
+        """The canvas's top left 640 x 480 pixels as bytes, three (red, green, blue) a pixel."""
+        return self.canvas(WIDTH, HEIGHT)[2]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Browser(PageDriver):
     """One headless Chromium with a fresh profile and one page."""
+
+    name = "chromium"
 
     def __init__(self, width=1024, height=768):
         self.profile = tempfile.mkdtemp(prefix="kavort-chromium-")
@@ -110,23 +184,12 @@ class Browser:
                     self._lock.notify_all()
 
     def _send(self, method, params=None, session=True, timeout=COMMAND_TIMEOUT):
-        with self._lock:
-            self._next_id += 1
-            ident = self._next_id
+        ident = self._new_id()
         message = {"id": ident, "method": method, "params": params or {}}
         if session and self.session:
             message["sessionId"] = self.session
         os.write(self._to_browser, json.dumps(message).encode() + b"\0")
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while ident not in self._replies:
-                if None in self._replies:
-                    raise BrowserError("the browser closed the connection during " + method)
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise BrowserError("no answer to " + method)
-                self._lock.wait(left)
-            reply = self._replies.pop(ident)
+        reply = self._reply(ident, method, timeout)
         if "error" in reply:
             raise BrowserError("%s: %s" % (method, reply["error"]))
         return reply.get("result", {})
@@ -161,11 +224,7 @@ class Browser:
                     self._send("Browser.close", session=False, timeout=10)
                 except BrowserError:
                     pass
-                try:
-                    self.process.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    os.killpg(self.process.pid, 9)
-                    self.process.wait()
+                self._wait_for_exit()
         finally:
             for fd in (self._to_browser, self._from_browser):
                 try:
@@ -173,12 +232,6 @@ class Browser:
                 except OSError:
                     pass
             shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     # ---- the page ------------------------------------------------------
 
@@ -190,6 +243,25 @@ class Browser:
         self.send("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
 
+    def emulate_phone(self, width, height, scale):
+        """A phone's screen and its touch screen: the mobile layout, a coarse
+        pointer, no mouse."""
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.send("Emulation.setEmitTouchEventsForMouse", {"enabled": True, "configuration": "mobile"})
+        self.send("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True,
+                   "screenOrientation": {"type": "portraitPrimary" if height >= width else "landscapePrimary",
+                                         "angle": 0 if height >= width else 90}})
+
+    def tap(self, x, y):
+        """A finger's tap at (x, y) in CSS pixels."""
+        self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def insert_text(self, text):
+        """Text as an on-screen keyboard commits it into the focused field."""
+        self.send("Input.insertText", {"text": text})
+
     def open(self, url):
         self.send("Page.navigate", {"url": url})
         self.wait_for(lambda: self.evaluate("document.readyState") == "complete", what="the page to load")
@@ -199,32 +271,6 @@ class Browser:
         if "exceptionDetails" in result:
             raise BrowserError("%s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
-
-    def wait_for(self, condition, timeout=COMMAND_TIMEOUT, interval=0.05, what="a condition"):
-        """Polls condition() until it returns a true value, which is returned."""
-        deadline = time.monotonic() + timeout
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise BrowserError("timed out waiting for " + what)
-            time.sleep(interval)
-
-    def picture(self):
-        """The canvas's pixels as bytes, three (red, green, blue) a pixel."""
-        data = self.evaluate("""(() => {
-            const d = document.getElementById('picture').getContext('2d')
-                .getImageData(0, 0, %d, %d).data;
-            const rgb = new Uint8Array(d.length / 4 * 3);
-            for (let i = 0, j = 0; i < d.length; i += 4) {
-                rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2];
-            }
-            let s = '';
-            for (let i = 0; i < rgb.length; i += 8192) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
-            return btoa(s);
-        })()""" % (WIDTH, HEIGHT))
-        return base64.b64decode(data)
 
     def screenshot(self):
         return base64.b64decode(self.send("Page.captureScreenshot", {"format": "png"})["data"])
@@ -314,3 +360,14 @@ def press(browser, name, modifiers=0):
 def type_text(browser, text):
     for ch in text:
         press(browser, "Enter" if ch == "\n" else ch)
+
+
+def start_browser(**options):
+    """The browser KAVORT_BROWSER names (chromium, the default, or firefox)."""
+    name = os.environ.get("KAVORT_BROWSER", "chromium")
+    if name == "chromium":
+        return Browser(**options)
+    if name == "firefox":
+        from firefox import Firefox
+        return Firefox(**options)
+    raise BrowserError("no driver for the browser %r" % name)

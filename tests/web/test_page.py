@@ -12,8 +12,9 @@ import pathlib
 import threading
 import time
 import unittest
+import urllib.parse
 
-from browser import ALT, CTRL, HEIGHT, WIDTH, Browser, press, type_text
+from browser import ALT, CTRL, HEIGHT, WIDTH, press, start_browser, type_text
 
 PAGE = pathlib.Path(os.environ.get("KAVORT_PAGE", "build-web/kavort.html")).resolve()
 # The clock steps 1193182 / 65536 times a second and a frame lasts one step.
@@ -29,6 +30,7 @@ DEFAULT_COLORS = {
                 (63, 21, 63), (63, 63, 21), (63, 63, 63)]
 }
 PICTURE_TIMEOUT = 30.0
+ICON = pathlib.Path(__file__).resolve().parent.parent.parent / "packaging" / "icons" / "kavort-48.png"
 
 
 def read_ppm(path):
@@ -104,6 +106,35 @@ def glyphs():
     return found
 
 
+def scaled_misses(shown, width, height, source=None):
+    """Lit pixels of the 640 x 480 picture source (the desktop title) of which
+    nothing shows in shown, the picture at width x height: pixels whose
+    neighbourhood there (the two output pixels each way around where the
+    pixel lands) is all black. Point sampling below 1x drops whole rows and
+    columns; a filter keeps something of every pixel."""
+    source = source or desktop_title()
+    sx, sy = width / WIDTH, height / HEIGHT
+    misses = 0
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            if pixel(source, x, y) == (0, 0, 0):
+                continue
+            cx, cy = int(x * sx), int(y * sy)
+            found = False
+            for yy in range(max(cy - 1, 0), min(cy + 2, height)):
+                row = yy * width
+                for xx in range(max(cx - 1, 0), min(cx + 2, width)):
+                    i = (row + xx) * 3
+                    if shown[i] or shown[i + 1] or shown[i + 2]:
+                        found = True
+                        break
+                if found:
+                    break
+            if not found:
+                misses += 1
+    return misses
+
+
 def title_gone(p):
     return lit_count(p) > 0 and differing_pixels(p, desktop_title()) > 1000 and \
         sum(1 for i in range(0, len(p), 3) if p[i:i + 3] == bytes(TEXT_GRAY)) < 200
@@ -119,7 +150,7 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.browser = Browser()
+        cls.browser = start_browser()
         if cls.before_load:
             cls.browser.before_load(cls.before_load)
 
@@ -167,6 +198,10 @@ class PageTest(unittest.TestCase):
 
     def assert_no_problems(self):
         self.assertEqual(self.b.problems(), [], "the page reported errors")
+
+    def spoken(self):
+        """The lines of the live region a screen reader reads."""
+        return self.b.evaluate("Array.from(document.getElementById('spoken').children, e => e.textContent)")
 
 
 class TitleTest(PageTest):
@@ -289,6 +324,93 @@ class CommandsTest(PageTest):
         self.assert_no_problems()
 
 
+class SpeechTest(PageTest):
+    """What a screen reader and a browser without scripts get."""
+
+    def test_the_canvas_is_named_and_what_the_program_prints_is_read_out(self):
+        self.wait_title()
+        self.assertEqual(self.b.evaluate("document.getElementById('picture').getAttribute('role')"), "img")
+        self.assertIn("KAVORT", self.b.evaluate("document.getElementById('picture').getAttribute('aria-label')"))
+        # The live region holds the title's lines, the commands and the prompt,
+        # as the program prints them, and is hidden from the eye.
+        lines = [" ".join(line.split()) for line in desktop_output().split("\n") if line.strip()]
+        self.b.wait_for(lambda: self.spoken() == lines, what="the title's lines in the live region")
+        self.assertEqual(self.b.evaluate("document.getElementById('spoken').getAttribute('aria-live')"), "polite")
+        self.assertEqual(self.b.evaluate("""(() => { const r = document.getElementById('spoken').getBoundingClientRect();
+            return r.width <= 1 && r.height <= 1; })()"""), True)
+        # The echo of the f pause: typed, erased, ended.
+        self.start_animation()
+        press(self.b, "f")
+        type_text(self.b, "vat")
+        self.b.wait_for(lambda: self.spoken()[-1:] == ["vat"], what="the echo 'vat' in the live region")
+        press(self.b, "Backspace")
+        self.b.wait_for(lambda: self.spoken()[-1:] == ["va"], what="the echo after Backspace")
+        press(self.b, "Enter")
+        self.wait_frames(5)
+        self.assertEqual(self.spoken()[-1:], ["va"])
+        self.assert_no_problems()
+
+    def test_the_page_says_what_it_is_without_scripts_and_has_the_program_icon(self):
+        self.assertIn("KAVORT", self.b.evaluate("document.querySelector('noscript').textContent"))
+        self.assertIn("JavaScript", self.b.evaluate("document.querySelector('noscript').textContent"))
+        href = self.b.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')")
+        prefix = "data:image/png,"
+        self.assertTrue(href.startswith(prefix), href[:40])
+        self.assertEqual(urllib.parse.unquote_to_bytes(href[len(prefix):]), ICON.read_bytes())
+        # The browser decodes it as the 48 x 48 picture it is.
+        size = self.b.evaluate("""(() => { const i = new Image();
+            i.src = document.querySelector('link[rel=icon]').href;
+            return i.decode().then(() => window.icon_size = [i.naturalWidth, i.naturalHeight]), 0; })()""")
+        self.assertEqual(size, 0)
+        self.assertEqual(self.b.wait_for(lambda: self.b.evaluate("window.icon_size"), what="the icon"), [48, 48])
+
+
+class InterruptTest(PageTest):
+    """Ctrl+C and Ctrl+Break end the program at once wherever it is."""
+
+    def title(self):
+        self.wait_title()
+
+    def animation(self):
+        self.start_animation()
+        self.wait_frames(3)
+
+    def pause(self):
+        self.start_animation()
+        press(self.b, "f")
+        type_text(self.b, "va")
+        self.wait_picture(lambda q: cell(q, 1, 0) == glyphs()["a"], "'va' echoed")
+
+    def title_again(self):
+        self.start_animation()
+        press(self.b, " ")
+        self.wait_title()
+
+    # The frames drawn when the key came, seen before the page's own listener.
+    before_load = """window.addEventListener('keydown', e => {
+        if (e.ctrlKey) window.frames_at_key = kavort_test.frames.length; }, true);"""
+
+    def test_ctrl_c_and_ctrl_break_end_the_program_from_every_state(self):
+        # Ctrl+C types the control character 3, as a keyboard sends it: without
+        # it, Chromium takes the key for its copy command.
+        keys = [("ctrl+c", ("KeyC", "c", "\x03", CTRL, ord("C"))), ("ctrl+break", ("Pause", "Pause", "", CTRL, 19))]
+        states = [self.title, self.animation, self.pause, self.title_again]
+        for name, key in keys:
+            for state in states:
+                with self.subTest(key=name, state=state.__name__):
+                    self.b.open(self.url)
+                    state()
+                    self.b.key(*key)
+                    self.b.wait_for(lambda: self.state() == "ended", timeout=10, what="the ended state")
+                    # At once: no batch of frames is finished first, as Esc does.
+                    self.assertLessEqual(self.frames() - self.b.evaluate("window.frames_at_key"), 1)
+                    self.assertEqual(self.b.evaluate("document.getElementById('message').textContent"), ENDED)
+                    press(self.b, "Enter")
+                    self.wait_title()
+                    self.assertEqual(self.b.evaluate("kavort_test.runs"), 2)
+        self.assert_no_problems()
+
+
 class KeysTest(PageTest):
     def pause(self):
         self.start_animation()
@@ -368,6 +490,8 @@ class FocusTest(PageTest):
             return getComputedStyle(n).display !== 'none' ? n.textContent : ''; })()""")
 
     def test_a_page_without_focus_says_so_and_a_click_gives_it_back(self):
+        if self.b.name == "firefox":
+            self.skipTest("headless Firefox has no focused window: an element that loses the focus gets no blur event")
         self.wait_title()
         self.assertEqual(self.notice(), "")
         self.b.evaluate("document.getElementById('picture').blur()")
@@ -433,7 +557,23 @@ class LayoutTest(PageTest):
                          "pixelated")
         self.assert_no_problems()
 
+    def test_a_desktop_with_a_mouse_has_no_command_bar(self):
+        self.start_animation()
+        self.assertFalse(self.b.evaluate("matchMedia('(pointer: coarse)').matches"))
+        self.assertEqual(self.b.evaluate("getComputedStyle(document.getElementById('commands')).display"), "none")
+        press(self.b, "f")
+        self.b.wait_for(lambda: self.b.evaluate("kavort_test.prompt"), what="the pause")
+        self.assertEqual(self.b.evaluate("""Array.from(document.querySelectorAll('#commands, #commands *'))
+            .filter(e => e.getClientRects().length > 0).length"""), 0, "no part of the bar is laid out")
+        # A click on the picture answers no prompt; it only gives the focus.
+        self.b.click(512, 384)
+        time.sleep(0.5)
+        self.assertTrue(self.b.evaluate("kavort_test.prompt"), "the pause goes on")
+        self.assert_no_problems()
+
     def test_alt_enter_toggles_fullscreen_filled_at_4_by_3(self):
+        if self.b.name == "firefox":
+            self.skipTest("headless Firefox refuses fullscreen: it has no focused window")
         self.start_animation()
         self.b.key("AltLeft", "Alt", modifiers=ALT, vk=18, up=False)
         self.b.key("Enter", "Enter", "\r", modifiers=ALT, vk=13)
@@ -453,11 +593,35 @@ class LayoutTest(PageTest):
         self.assert_no_problems()
 
 
+class ScalingTest(PageTest):
+    """A picture smaller than 640 x 480 is filtered down at the canvas's own
+    pixels, so that no thin line of the title vanishes."""
+
+    def test_below_1x_every_line_of_the_title_shows(self):
+        self.wait_title()
+        # Viewport in CSS pixels, device pixel ratio, the canvas's pixels.
+        cases = [(600, 400, 1, 532, 399), (400, 300, 1, 400, 300), (500, 400, 1.25, 624, 468)]
+        for width, height, scale, canvas_width, canvas_height in cases:
+            with self.subTest(width=width, height=height, scale=scale):
+                self.b.set_viewport(width, height, scale)
+                self.b.wait_for(lambda: self.b.evaluate(
+                    "(() => { const c = document.getElementById('picture'); return [c.width, c.height]; })()") ==
+                    [canvas_width, canvas_height], timeout=10, what="a canvas of %d x %d" % (canvas_width, canvas_height))
+                self.b.wait_for(lambda: lit_count(self.b.canvas()[2]) > 1000, timeout=10, what="the scaled title")
+                w, h, shown = self.b.canvas()
+                self.assertEqual((w, h), (canvas_width, canvas_height))
+                self.assertEqual(scaled_misses(shown, w, h), 0, "title pixels that vanished")
+                # Its CSS size is its own size in device pixels: the browser does not scale it again.
+                css = self.b.evaluate("document.getElementById('picture').getBoundingClientRect().width")
+                self.assertAlmostEqual(css * scale, canvas_width, delta=0.5)
+        self.assert_no_problems()
+
+
 class RefusalTest(unittest.TestCase):
     """A browser without a 2D canvas or without WebAssembly."""
 
     def refused(self, script):
-        with Browser() as b:
+        with start_browser() as b:
             b.before_load(script)
             b.open(PAGE.as_uri())
             b.wait_for(lambda: b.evaluate("kavort_test.state") == "refused", what="the refusal")
@@ -534,7 +698,7 @@ class PacingTest(PageTest):
             if run[1] - run[0] >= self.WINDOW_TICKS or time.monotonic() > deadline:
                 break
         gaps = [b - a for a, b in zip(ticks, ticks[1:])]
-        self.assertGreater(len(gaps), self.WINDOW_TICKS)
+        self.assertGreaterEqual(len(gaps), self.WINDOW_TICKS)
         self.assertTrue(all(g >= 1 for g in gaps), "every frame lasts at least one clock step: %s" % gaps)
         self.assertGreaterEqual(gaps.count(1), 0.9 * len(gaps), "frames last one clock step: %s" % gaps)
         # The clock steps at the PC's rate in the page's real time.

@@ -173,7 +173,8 @@ void wait_until(int64_t deadline_ns) {
     const int64_t wait = deadline_ns - elapsed_ns();
     // The page's timers count whole milliseconds; rounding up never wakes
     // the caller before its deadline.
-    if (wait > 0) web_wait(static_cast<double>(core::ms_rounded_up(wait)), services::waiting_for_line() ? 1 : 0);
+    if (wait > 0)
+        web_wait(static_cast<double>(core::ms_rounded_up(wait)), services::waiting_for_line() ? 1 : 0);
     pump_events();
 }
 

@@ -165,16 +165,30 @@ TEST_F(Services, ConsoleLinesAreTypedIntoThePictureAndEndWithoutIt) {
     EXPECT_TRUE(hooks.calls.empty());
 
     hooks.active = true;
-    hooks.on_wait = [](int wait) {
+    std::vector<bool> waits_for_line;  // what the backend is told at each wait
+    hooks.on_wait = [&waits_for_line](int wait) {
+        waits_for_line.push_back(services::waiting_for_line());
         for (const char c : wait == 1 ? std::string("ab") : std::string("c\r"))
             push_key(static_cast<uint8_t>(c));
     };
+    EXPECT_FALSE(services::waiting_for_line());
     EXPECT_EQ(read_char(), 'a');
+    EXPECT_FALSE(services::waiting_for_line());  // the line is buffered: no prompt
     EXPECT_EQ(read_char(), 'b');
     EXPECT_EQ(read_char(), 'c');
     EXPECT_EQ(read_char(), '\n');
     EXPECT_EQ(hooks.deadlines.size(), 2u);
+    EXPECT_EQ(waits_for_line, (std::vector<bool>{true, true}));
     EXPECT_EQ(services::g_screen.text_row, 1);  // echoed, and Enter began a new line
+
+    // A key wait is no prompt.
+    waits_for_line.clear();
+    hooks.on_wait = [&waits_for_line](int) {
+        waits_for_line.push_back(services::waiting_for_line());
+        push_key('k');
+    };
+    EXPECT_EQ(read_key(), 'k');
+    EXPECT_EQ(waits_for_line, (std::vector<bool>{false}));
 }
 
 TEST_F(Services, AStreamIsReadAsItComesAcrossWaitsThatRanOut) {

@@ -652,39 +652,36 @@ struct ColorReader {
 
 }  // namespace
 
-std::optional<Image> XClient::grab_window(Window w) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
-        return std::nullopt;
-    }
-    XImage* image = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+namespace {
+
+// The pixels of a rectangle of a drawable, 0xRRGGBB each.
+std::optional<Image> read_image(Display* dpy, Drawable from, int x, int y, int width, int height) {
+    XImage* image = XGetImage(dpy, from, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
-    Image out{attributes.width, attributes.height,
-              std::vector<uint32_t>(static_cast<size_t>(attributes.width) *
-                                    static_cast<size_t>(attributes.height))};
+    Image out{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
     const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
                         image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
                         image->byte_order == LSBFirst;
     const ColorReader reader(image);
-    for (int y = 0; y < out.height; ++y) {
-        const char* row = image->data + static_cast<size_t>(y) * image->bytes_per_line;
-        for (int x = 0; x < out.width; ++x) {
+    for (int row = 0; row < out.height; ++row) {
+        const char* bytes = image->data + static_cast<size_t>(row) * image->bytes_per_line;
+        for (int column = 0; column < out.width; ++column) {
             uint32_t v;
             if (direct) {
-                std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+                std::memcpy(&v, bytes + static_cast<size_t>(column) * 4, 4);
             } else {
-                v = reader.rgb(XGetPixel(image, x, y));
+                v = reader.rgb(XGetPixel(image, column, row));
             }
-            out.rgb[static_cast<size_t>(y) * out.width + x] = v & 0xFFFFFF;
+            out.rgb[static_cast<size_t>(row) * out.width + column] = v & 0xFFFFFF;
         }
     }
     XDestroyImage(image);
     return out;
 }
 
-std::optional<Picture> XClient::grab(Window w) {
-    const std::optional<Image> image = grab_window(w);
+// A window's pixels reduced to 640 x 480: its size must be an integer multiple of that.
+std::optional<Picture> reduce(const std::optional<Image>& image) {
     if (!image) return std::nullopt;
     const int scale = image->width / kWidth;
     if (scale < 1 || image->width != scale * kWidth || image->height != scale * kHeight) return std::nullopt;
@@ -694,6 +691,33 @@ std::optional<Picture> XClient::grab(Window w) {
     }
     return p;
 }
+
+}  // namespace
+
+std::optional<Image> XClient::grab_window(Window w) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    return read_image(dpy_, w, 0, 0, attributes.width, attributes.height);
+}
+
+std::optional<Picture> XClient::grab_shown(Window w) {
+    XWindowAttributes attributes;
+    const std::optional<XRectangle> place = on_screen(w);
+    if (!place || XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    const Window root = DefaultRootWindow(dpy_);
+    XWindowAttributes screen;
+    if (XGetWindowAttributes(dpy_, root, &screen) == 0 || place->x < 0 || place->y < 0 ||
+        place->x + place->width > screen.width || place->y + place->height > screen.height) {
+        return std::nullopt;
+    }
+    return reduce(read_image(dpy_, root, place->x, place->y, place->width, place->height));
+}
+
+std::optional<Picture> XClient::grab(Window w) { return reduce(grab_window(w)); }
 
 std::optional<uint64_t> XClient::shown_hash(Window w) {
     XWindowAttributes attributes;

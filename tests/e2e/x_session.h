@@ -190,6 +190,9 @@ public:
     // The window's picture reduced to 640 x 480: its size must be an integer
     // multiple of that. nullopt when it cannot be read (e.g. while unmapped).
     std::optional<Picture> grab(Window w);
+    // The same read off the screen: what is shown where the window is, the
+    // window or whatever lies over it. The window must be all on the screen.
+    std::optional<Picture> grab_shown(Window w);
     // All of the window's pixels, whatever its size (nullopt while unmapped).
     // On visuals of other than 8 bits a channel, a pixel that shows a default
     // color exactly, rounded to the visual's levels, reads as that color.

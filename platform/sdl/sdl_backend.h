@@ -34,6 +34,9 @@ void sleep_until(int64_t deadline_ns);
 bool video_open();  // false with the reason on standard error, nothing changed
 void video_close();
 bool video_active();
+// False on SDL's drivers that show nothing (dummy, offscreen): no event wakes
+// a wait for one there (sdl_video_driver.cpp).
+bool video_events_wake();
 void video_window_changed();  // resized or moved to another display
 void video_toggle_fullscreen();
 

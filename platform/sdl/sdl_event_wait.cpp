@@ -19,6 +19,13 @@ void wait_events_until(int64_t deadline_ns) {
         return;
     }
     wake = std::min(wake, video_present_deadline());
+    // On the drivers that show nothing SDL has no wait for events: its wait
+    // would look for them every millisecond. No event comes there to wait for.
+    if (!video_events_wake()) {
+        sleep_until(wake);
+        pump_events();
+        return;
+    }
     // SDL waits in whole milliseconds and counts them from its own tick, the
     // whole milliseconds since it started: a wait rounded up, and one more for
     // the part of a millisecond that tick has dropped, ends at most two

@@ -175,6 +175,36 @@ bool window_manager_running(Display* dpy) {
     return check != 0 && supporting_check(dpy, check) == check;
 }
 
+// Openbox names itself on the root window before it has finished starting,
+// and a window mapped meanwhile may never be managed: its map request is
+// lost, and its client waits for the window to be mapped forever. So a window
+// manager is ready once it has put a window of the test's own in a frame;
+// the window is mapped again each second until then, and destroyed after.
+bool frames_a_window(Display* dpy, const std::function<bool()>& gave_up) {
+    const Window root = DefaultRootWindow(dpy);
+    const Window w = XCreateSimpleWindow(dpy, root, 0, 0, 16, 16, 0, 0, 0);
+    auto framed = [&] {
+        Window up = 0, top = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(dpy, w, &top, &up, &children, &count) == 0) return false;
+        if (children != nullptr) XFree(children);
+        XWindowAttributes attributes;
+        return up != root && XGetWindowAttributes(dpy, w, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    };
+    bool ready = false;
+    for (int attempt = 0; attempt < 30 && !ready && !gave_up(); ++attempt) {
+        XUnmapWindow(dpy, w);
+        XMapWindow(dpy, w);
+        XSync(dpy, False);
+        ready = wait_until(framed, milliseconds(1000));
+    }
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+    return ready;
+}
+
 }  // namespace
 
 bool window_manager_wanted() {
@@ -281,12 +311,18 @@ bool Xvfb::start_window_manager() {
         return false;
     }
     bool exited = false;
-    const bool managing = wait_until(
+    bool managing = wait_until(
         [&] {
             exited = waitpid(window_manager_pid_, nullptr, WNOHANG) == window_manager_pid_;
             return exited || window_manager_running(probe);
         },
         milliseconds(30000));
+    if (managing && !exited) {
+        managing = frames_a_window(probe, [&] {
+            exited = waitpid(window_manager_pid_, nullptr, WNOHANG) == window_manager_pid_;
+            return exited;
+        });
+    }
     XCloseDisplay(probe);
     if (exited) {
         window_manager_pid_ = -1;

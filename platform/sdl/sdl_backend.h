@@ -34,6 +34,9 @@ void sleep_until(int64_t deadline_ns);
 bool video_open();  // false with the reason on standard error, nothing changed
 void video_close();
 bool video_active();
+// False on SDL's drivers that show nothing (dummy, offscreen): no event wakes
+// a wait for one there (sdl_video_driver.cpp).
+bool video_events_wake();
 void video_window_changed();  // resized or moved to another display
 void video_toggle_fullscreen();
 
@@ -83,6 +86,9 @@ void x11_prefer_named_screen();
 // Once the window exists: its destruction by another client ends the program
 // as a close does.
 void watch_x11_window(SDL_Window* window);
+// Once that destruction was seen: ends the process with status 0 at once,
+// without asking SDL for anything more (video_close calls it first).
+void x11_end_if_window_gone();
 // True, with the reason written to `reason`, when the X display that DISPLAY
 // names cannot be opened.
 bool x11_display_unreachable(char* reason, size_t size);

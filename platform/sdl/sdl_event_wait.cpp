@@ -20,6 +20,13 @@ void wait_until(int64_t deadline_ns) {
     }
     const int64_t wake =
         std::min({deadline_ns, sdl_backend::video_present_deadline(), sdl_backend::video_pointer_deadline()});
+    // On the drivers that show nothing SDL has no wait for events: its wait
+    // would look for them every millisecond. No event comes there to wait for.
+    if (!sdl_backend::video_events_wake()) {
+        sdl_backend::sleep_until(wake);
+        sdl_backend::pump_events();
+        return;
+    }
     // SDL waits in whole milliseconds and counts them from its own tick, the
     // whole milliseconds since it started: a wait rounded up, and one more for
     // the part of a millisecond that tick has dropped, ends at most two

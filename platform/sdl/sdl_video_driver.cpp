@@ -3,11 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sdl/sdl_backend.h"
 #include "sdl/sdl_desktop.h"
 #include "sdl/sdl_video.h"
 
 namespace sdl_backend {
 namespace {
+
+bool shows_nothing(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
 
 bool env_set(const char* name) {
     const char* value = std::getenv(name);
@@ -37,9 +42,14 @@ bool wayland_driver_chosen() {
 bool real_display_driver() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr) return false;
-    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    if (!shows_nothing(driver)) return true;
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     return requested != nullptr && SDL_strcasecmp(requested, driver) == 0;
+}
+
+bool video_events_wake() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && !shows_nothing(driver);
 }
 
 }  // namespace sdl_backend

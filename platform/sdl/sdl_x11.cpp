@@ -4,7 +4,10 @@
 // A window destroyed by another client (xdotool windowclose, a crashing window
 // manager) ends the program as a close does, with status 0: its DestroyNotify,
 // or the first error about the window, asks the event loop to quit, and errors
-// about the dead window on the way out are dropped.
+// about the dead window on the way out are dropped. SDL is then not asked to
+// take the window down: it would hide it first and wait for an UnmapNotify that
+// a window that no longer exists never gets (under a window manager it often
+// has none left to get), so the program ends at once instead.
 //
 // A close request that arrives while the event loop waits makes SDL send a
 // wake-up message to the window from its second X connection. That message can
@@ -141,6 +144,13 @@ bool x11_display_unreachable(char* reason, size_t size) {
     }
     std::snprintf(reason, size, "cannot open display \"%s\"", XDisplayName(nullptr));
     return true;
+}
+
+void x11_end_if_window_gone() {
+    if (!g_window_gone) return;
+    std::fflush(stdout);
+    // What SDL holds is still reachable from SDL's own state, and goes with the process.
+    std::exit(0);
 }
 
 void x11_prefer_named_screen() {

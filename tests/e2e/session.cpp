@@ -48,7 +48,7 @@ Session::Session(const std::string& program, const SessionSetup& setup) {
         return;
     }
     window_ = *found;
-    client_->focus(window_);
+    if (!client_->focus(window_)) error_ = "the window never got the keyboard focus";
 }
 
 std::optional<Picture> Session::wait_picture(const std::function<bool(const Picture&)>& want,

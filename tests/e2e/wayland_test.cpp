@@ -34,6 +34,11 @@ TEST_P(Wayland, TitleExactThenAnimatesFromStandardInputAndACloseEndsIt) {
     ASSERT_TRUE(sway.running()) << sway.error();
     Child::Streams streams(Child::Input::kPipe);
     streams.environment = sway.client_environment();
+    // Under AddressSanitizer: SDL's Wayland driver loads Mesa's EGL for the
+    // window and unloads it on the way out, and the blocks EGL leaves are
+    // reported from a library that is gone, which no suppression can name.
+    // The X sessions check the program's own leaks.
+    streams.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     Child child(KAVORT_PROGRAM, "", streams);
     ASSERT_TRUE(child.started());
 

@@ -1,4 +1,6 @@
-// What the window shows the desktop of itself: its icon.
+// What the window shows the desktop of itself: its icon; the picture whole
+// again after another window covered it or it was minimised and restored; and
+// nothing drawn while it is minimised.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,74 @@ TEST(Window, HasTheProgramsOwnIcon) {
     for (size_t i = 0; i < want->argb.size(); ++i) differing += icon->argb[i] != want->argb[i];
     EXPECT_EQ(differing, 0) << "of " << want->argb.size() << " icon pixels differ from "
                             << KAVORT_WINDOW_ICON;
+}
+
+// A color no palette entry shows.
+constexpr uint32_t kCoverColor = 0x123456;
+
+// Paused with f the picture holds still, so the screen must show it exactly as
+// it was once another window that lay over it is taken away, and once the
+// window is minimised and restored: the server keeps none of the window's
+// pixels for it, so the program draws all of them again. Read off the screen:
+// the server may keep a window's pixels for its own reads of them.
+TEST(Window, ThePausedPictureComesBackWholeAfterACoverAndAfterAMinimise) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.start_animation());
+    s.x().type("f");
+    ASSERT_TRUE(s.wait_still(milliseconds(600))) << "f should pause the animation";
+    const std::optional<Picture> paused = s.x().grab_shown(s.window());
+    ASSERT_TRUE(paused) << "the window is not all on the screen";
+    auto comes_back = [&](const char* after) {
+        std::optional<Picture> seen;
+        const bool back = wait_until(
+            [&] {
+                seen = s.x().grab_shown(s.window());
+                return seen && *seen == *paused;
+            },
+            kPictureTimeout, milliseconds(20));
+        EXPECT_TRUE(back) << "after " << after << ": "
+                          << (seen ? std::to_string(differing_pixels(*seen, *paused)) + " pixels differ"
+                                   : std::string("the window cannot be read"));
+    };
+
+    s.x().cover(s.window(), kCoverColor);
+    const std::optional<Picture> covered = s.x().grab_shown(s.window());
+    ASSERT_TRUE(covered);
+    ASSERT_GT(count_color(*covered, kCoverColor), kWidth * kHeight * 9 / 10) << "the cover does not show";
+    s.x().take_away_cover();
+    comes_back("the cover was taken away");
+
+    s.x().hide(s.window());
+    s.x().show(s.window());
+    ASSERT_TRUE(s.x().focus(s.window()));
+    comes_back("a minimise and restore");
+    EXPECT_TRUE(s.child().running());
+}
+
+// While the window is minimised the animation goes on but writes nothing to
+// it (every present puts an image on the window); restored, it draws again.
+TEST(Window, NothingIsDrawnWhileMinimised) {
+    START_PROGRAM(s);
+    ImagePuts puts(s.display(), s.window());
+    ASSERT_TRUE(puts.ok()) << "the X server records no requests (RECORD)";
+    ASSERT_TRUE(s.start_animation());
+    ASSERT_TRUE(wait_until([&] { return puts.count() >= 10; }, kPictureTimeout))
+        << "the animation's presents were not seen: " << puts.count() << " image puts";
+
+    s.x().hide(s.window());
+    // Once the program answers a ping sent after the window was unmapped, it
+    // has read the unmap: any present after that would be one to a minimised
+    // window. A present it made just before is let through first.
+    ASSERT_TRUE(s.x().wait_ping_answered(s.window(), kPictureTimeout));
+    sleep_for(milliseconds(200));
+    puts.reset();
+    sleep_for(milliseconds(3000));  // some 55 frames
+    EXPECT_EQ(puts.count(), 0) << "images put while the window was minimised";
+    ASSERT_TRUE(s.child().running()) << s.child().errors();
+
+    s.x().show(s.window());
+    EXPECT_TRUE(wait_until([&] { return puts.count() >= 10; }, kPictureTimeout))
+        << "no presents after the window was restored: " << puts.count() << " image puts";
 }
 
 }  // namespace

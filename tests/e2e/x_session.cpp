@@ -2,8 +2,10 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 #include <X11/keysym.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -145,11 +147,74 @@ std::vector<char*> c_strings(std::vector<std::string>& strings) {
     return out;
 }
 
+// Requests on a window that has just gone away fail; that is an answer here,
+// not a reason to end the process as Xlib's default handler would.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// The window a window manager names in a window's _NET_SUPPORTING_WM_CHECK, or 0.
+Window supporting_check(Display* dpy, Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Window found = 0;
+    if (XGetWindowProperty(dpy, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
+        found = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+    }
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
+// A window manager manages the screen: the root names its check window, and
+// that window names itself (so it is not a stale property of one that quit).
+bool window_manager_running(Display* dpy) {
+    const Window check = supporting_check(dpy, DefaultRootWindow(dpy));
+    return check != 0 && supporting_check(dpy, check) == check;
+}
+
+// Openbox names itself on the root window before it has finished starting,
+// and a window mapped meanwhile may never be managed: its map request is
+// lost, and its client waits for the window to be mapped forever. So a window
+// manager is ready once it has put a window of the test's own in a frame;
+// the window is mapped again each second until then, and destroyed after.
+bool frames_a_window(Display* dpy, const std::function<bool()>& gave_up) {
+    const Window root = DefaultRootWindow(dpy);
+    const Window w = XCreateSimpleWindow(dpy, root, 0, 0, 16, 16, 0, 0, 0);
+    auto framed = [&] {
+        Window up = 0, top = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(dpy, w, &top, &up, &children, &count) == 0) return false;
+        if (children != nullptr) XFree(children);
+        XWindowAttributes attributes;
+        return up != root && XGetWindowAttributes(dpy, w, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    };
+    bool ready = false;
+    for (int attempt = 0; attempt < 30 && !ready && !gave_up(); ++attempt) {
+        XUnmapWindow(dpy, w);
+        XMapWindow(dpy, w);
+        XSync(dpy, False);
+        ready = wait_until(framed, milliseconds(1000));
+    }
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+    return ready;
+}
+
 }  // namespace
 
 bool set_keyboard_layout(const std::string& display, const std::string& setxkbmap_args) {
     const std::string command = "setxkbmap -display " + display + " " + setxkbmap_args;
     return std::system(command.c_str()) == 0;
+}
+
+bool window_manager_wanted() {
+    const char* wanted = std::getenv("KAVORT_TEST_WINDOW_MANAGER");
+    return wanted != nullptr && std::strcmp(wanted, "openbox") == 0;
 }
 
 // ---- Xvfb ----------------------------------------------------------------
@@ -213,9 +278,70 @@ Xvfb::Xvfb(const XvfbSetup& setup) {
         return;
     }
     display_ = ":" + number;
+    if (setup.window_manager && !start_window_manager()) {
+        kill_and_reap(window_manager_pid_, milliseconds(1000));
+        window_manager_pid_ = -1;
+        kill_and_reap(pid_, milliseconds(1000));
+        pid_ = -1;
+        display_.clear();
+    }
 }
 
-Xvfb::~Xvfb() { kill_and_reap(pid_, milliseconds(3000)); }
+// Openbox with the tests' own configuration (no key or mouse bindings), its
+// output dropped; true once it manages the screen.
+bool Xvfb::start_window_manager() {
+    std::vector<std::string> env = child_environment(display_);
+    std::vector<char*> envp = c_strings(env);
+    std::vector<std::string> words{"openbox", "--sm-disable", "--config-file", KAVORT_OPENBOX_CONFIG};
+    std::vector<char*> argv = c_strings(words);
+    const pid_t parent = getpid();
+    window_manager_pid_ = fork();
+    if (window_manager_pid_ < 0) {
+        error_ = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (window_manager_pid_ == 0) {
+        prepare_child(parent);
+        const int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    XSetErrorHandler(ignore_x_error);
+    Display* probe = XOpenDisplay(display_.c_str());
+    if (probe == nullptr) {
+        error_ = "cannot connect to Xvfb on " + display_;
+        return false;
+    }
+    bool exited = false;
+    bool managing = wait_until(
+        [&] {
+            exited = waitpid(window_manager_pid_, nullptr, WNOHANG) == window_manager_pid_;
+            return exited || window_manager_running(probe);
+        },
+        milliseconds(30000));
+    if (managing && !exited) {
+        managing = frames_a_window(probe, [&] {
+            exited = waitpid(window_manager_pid_, nullptr, WNOHANG) == window_manager_pid_;
+            return exited;
+        });
+    }
+    XCloseDisplay(probe);
+    if (exited) {
+        window_manager_pid_ = -1;
+        error_ = "openbox ended at once (is the openbox package installed?)";
+        return false;
+    }
+    if (!managing) error_ = "openbox did not take over the screen of " + display_;
+    return managing;
+}
+
+Xvfb::~Xvfb() {
+    kill_and_reap(window_manager_pid_, milliseconds(0));
+    kill_and_reap(pid_, milliseconds(3000));
+}
 
 // ---- Child ---------------------------------------------------------------
 
@@ -411,10 +537,6 @@ void send_wm_protocol(Display* dpy, Window w, const char* protocol, long stamp) 
     XSync(dpy, False);
 }
 
-// Requests on a window that has just gone away fail; that is an answer here,
-// not a reason to end the process as Xlib's default handler would.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
-
 std::string window_title(Display* dpy, Window w) {
     const Atom net_wm_name = XInternAtom(dpy, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
@@ -462,15 +584,20 @@ std::optional<Window> search(Display* dpy, Window parent, const std::string& tit
 XClient::XClient(const std::string& display) {
     XSetErrorHandler(ignore_x_error);
     dpy_ = XOpenDisplay(display.c_str());
+    window_manager_ = dpy_ != nullptr && window_manager_running(dpy_);
 }
 
 XClient::~XClient() {
-    if (dpy_ != nullptr) XCloseDisplay(dpy_);
+    if (dpy_ == nullptr) return;
+    take_away_cover();
+    XCloseDisplay(dpy_);
 }
 
 std::optional<Window> XClient::find_window_now(const std::string& title) {
     if (dpy_ == nullptr) return std::nullopt;
-    return search(dpy_, DefaultRootWindow(dpy_), title, 1);
+    // A top-level window, in the frame of a window manager or not, or a
+    // child of either (what xdotool finds by name too).
+    return search(dpy_, DefaultRootWindow(dpy_), title, 2);
 }
 
 std::optional<Window> XClient::find_window(const std::string& title, milliseconds timeout) {
@@ -484,13 +611,42 @@ bool XClient::window_exists(Window w) {
     return XGetWindowAttributes(dpy_, w, &attributes) != 0;
 }
 
-void XClient::focus(Window w) {
+// A window manager may still be mapping the window, and focuses a window it
+// maps itself: the focus is set again until the server reports it there.
+bool XClient::focus(Window w, milliseconds timeout) {
+    bool pointer_in = false;
+    return wait_until(
+        [&] {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
+                return false;
+            }
+            if (!pointer_in) {
+                XWarpPointer(dpy_, None, w, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+                pointer_in = true;
+            }
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(dpy_, &focused, &revert);
+            if (focused == w) return true;
+            XSetInputFocus(dpy_, w, RevertToPointerRoot, CurrentTime);
+            XSync(dpy_, False);
+            return false;
+        },
+        timeout, milliseconds(10));
+}
+
+std::optional<XRectangle> XClient::on_screen(Window w) {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(dpy_, w, &attributes) != 0) {
-        XWarpPointer(dpy_, None, w, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+    int x = 0, y = 0;
+    Window child;
+    if (XGetWindowAttributes(dpy_, w, &attributes) == 0 ||
+        XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child) == 0) {
+        return std::nullopt;
     }
-    XSetInputFocus(dpy_, w, RevertToPointerRoot, CurrentTime);
-    XSync(dpy_, False);
+    return XRectangle{static_cast<short>(x), static_cast<short>(y),
+                      static_cast<unsigned short>(attributes.width),
+                      static_cast<unsigned short>(attributes.height)};
 }
 
 namespace {
@@ -537,39 +693,36 @@ struct ColorReader {
 
 }  // namespace
 
-std::optional<Image> XClient::grab_window(Window w) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
-        return std::nullopt;
-    }
-    XImage* image = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+namespace {
+
+// The pixels of a rectangle of a drawable, 0xRRGGBB each.
+std::optional<Image> read_image(Display* dpy, Drawable from, int x, int y, int width, int height) {
+    XImage* image = XGetImage(dpy, from, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
-    Image out{attributes.width, attributes.height,
-              std::vector<uint32_t>(static_cast<size_t>(attributes.width) *
-                                    static_cast<size_t>(attributes.height))};
+    Image out{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
     const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
                         image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
                         image->byte_order == LSBFirst;
     const ColorReader reader(image);
-    for (int y = 0; y < out.height; ++y) {
-        const char* row = image->data + static_cast<size_t>(y) * image->bytes_per_line;
-        for (int x = 0; x < out.width; ++x) {
+    for (int row = 0; row < out.height; ++row) {
+        const char* bytes = image->data + static_cast<size_t>(row) * image->bytes_per_line;
+        for (int column = 0; column < out.width; ++column) {
             uint32_t v;
             if (direct) {
-                std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+                std::memcpy(&v, bytes + static_cast<size_t>(column) * 4, 4);
             } else {
-                v = reader.rgb(XGetPixel(image, x, y));
+                v = reader.rgb(XGetPixel(image, column, row));
             }
-            out.rgb[static_cast<size_t>(y) * out.width + x] = v & 0xFFFFFF;
+            out.rgb[static_cast<size_t>(row) * out.width + column] = v & 0xFFFFFF;
         }
     }
     XDestroyImage(image);
     return out;
 }
 
-std::optional<Picture> XClient::grab(Window w) {
-    const std::optional<Image> image = grab_window(w);
+// A window's pixels reduced to 640 x 480: its size must be an integer multiple of that.
+std::optional<Picture> reduce(const std::optional<Image>& image) {
     if (!image) return std::nullopt;
     const int scale = image->width / kWidth;
     if (scale < 1 || image->width != scale * kWidth || image->height != scale * kHeight) return std::nullopt;
@@ -579,6 +732,33 @@ std::optional<Picture> XClient::grab(Window w) {
     }
     return p;
 }
+
+}  // namespace
+
+std::optional<Image> XClient::grab_window(Window w) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    return read_image(dpy_, w, 0, 0, attributes.width, attributes.height);
+}
+
+std::optional<Picture> XClient::grab_shown(Window w) {
+    XWindowAttributes attributes;
+    const std::optional<XRectangle> place = on_screen(w);
+    if (!place || XGetWindowAttributes(dpy_, w, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    const Window root = DefaultRootWindow(dpy_);
+    XWindowAttributes screen;
+    if (XGetWindowAttributes(dpy_, root, &screen) == 0 || place->x < 0 || place->y < 0 ||
+        place->x + place->width > screen.width || place->y + place->height > screen.height) {
+        return std::nullopt;
+    }
+    return reduce(read_image(dpy_, root, place->x, place->y, place->width, place->height));
+}
+
+std::optional<Picture> XClient::grab(Window w) { return reduce(grab_window(w)); }
 
 std::optional<uint64_t> XClient::shown_hash(Window w) {
     XWindowAttributes attributes;
@@ -829,14 +1009,78 @@ void XClient::resize(Window w, unsigned width, unsigned height) {
     sync();
 }
 
+namespace {
+
+bool viewable(Display* dpy, Window w) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(dpy, w, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+}  // namespace
+
 void XClient::hide(Window w) {
+    // The WM_CHANGE_STATE request to the window manager; without one the
+    // window is unmapped as it would.
     XIconifyWindow(dpy_, w, DefaultScreen(dpy_));
-    XUnmapWindow(dpy_, w);
+    if (!window_manager_) XUnmapWindow(dpy_, w);
     sync();
+    wait_until([&] { return !viewable(dpy_, w); }, milliseconds(30000));
 }
 
 void XClient::show(Window w) {
-    XMapRaised(dpy_, w);
+    if (window_manager_) {
+        // _NET_ACTIVE_WINDOW as a pager sends it: the window manager restores
+        // the window, raises and focuses it.
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    } else {
+        XMapRaised(dpy_, w);
+    }
+    sync();
+    wait_until([&] { return viewable(dpy_, w); }, milliseconds(30000));
+}
+
+void XClient::cover(Window w, uint32_t rgb) {
+    take_away_cover();
+    const std::optional<XRectangle> place = on_screen(w);
+    if (!place) return;
+    const int screen = DefaultScreen(dpy_);
+    const Visual* visual = DefaultVisual(dpy_, screen);
+    const unsigned long pixel = true_color(visual->red_mask, rgb >> 16) |
+                                true_color(visual->green_mask, (rgb >> 8) & 255) |
+                                true_color(visual->blue_mask, rgb & 255);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = pixel;
+    cover_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), place->x, place->y, place->width, place->height, 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                           &attributes);
+    XMapRaised(dpy_, cover_);
+    sync();
+    const unsigned long masks = visual->red_mask | visual->green_mask | visual->blue_mask;
+    const int x = std::max<int>(place->x, 0) + 2, y = std::max<int>(place->y, 0) + 2;
+    wait_until(
+        [&] {
+            XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, 1, 1, AllPlanes, ZPixmap);
+            if (image == nullptr) return false;
+            const bool shown = (XGetPixel(image, 0, 0) & masks) == pixel;
+            XDestroyImage(image);
+            return shown;
+        },
+        milliseconds(30000));
+}
+
+void XClient::take_away_cover() {
+    if (cover_ == 0) return;
+    XDestroyWindow(dpy_, cover_);
+    cover_ = 0;
     sync();
 }
 
@@ -863,12 +1107,78 @@ bool XClient::grant_fullscreen(Window w, const std::function<void()>& request, m
         timeout, milliseconds(5));
     XSelectInput(dpy_, root, NoEventMask);
     if (!asked) return false;
+    if (window_manager_) return true;  // it is the window manager's to grant
     XChangeProperty(dpy_, w, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&fullscreen), 1);
     XMoveResizeWindow(dpy_, w, 0, 0, static_cast<unsigned>(DisplayWidth(dpy_, DefaultScreen(dpy_))),
                       static_cast<unsigned>(DisplayHeight(dpy_, DefaultScreen(dpy_))));
     sync();
     return true;
+}
+
+// ---- ImagePuts -----------------------------------------------------------
+
+namespace {
+
+constexpr unsigned char kShmPutImage = 3;  // MIT-SHM's minor opcode of ShmPutImage
+
+// The closure is the count.
+void count_put(char* count, XRecordInterceptData* intercepted) {
+    if (intercepted->category == XRecordFromClient) ++*reinterpret_cast<long*>(count);
+    XRecordFreeData(intercepted);
+}
+
+}  // namespace
+
+ImagePuts::ImagePuts(const std::string& display, Window owned) {
+    control_ = XOpenDisplay(display.c_str());
+    data_ = XOpenDisplay(display.c_str());
+    int major = 0, minor = 0;
+    if (control_ == nullptr || data_ == nullptr || XRecordQueryVersion(control_, &major, &minor) == 0) return;
+    XRecordRange* ranges[2] = {XRecordAllocRange(), nullptr};
+    int count = 1;
+    if (ranges[0] == nullptr) return;
+    ranges[0]->core_requests.first = ranges[0]->core_requests.last = X_PutImage;
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(control_, "MIT-SHM", &opcode, &event, &error) != 0 &&
+        (ranges[1] = XRecordAllocRange()) != nullptr) {
+        ranges[1]->ext_requests.ext_major.first = ranges[1]->ext_requests.ext_major.last =
+            static_cast<unsigned char>(opcode);
+        ranges[1]->ext_requests.ext_minor.first = ranges[1]->ext_requests.ext_minor.last = kShmPutImage;
+        count = 2;
+    }
+    // A resource's ID names the client that made it.
+    XRecordClientSpec client = owned;
+    context_ = XRecordCreateContext(control_, 0, &client, 1, ranges, count);
+    for (XRecordRange* range : ranges) {
+        if (range != nullptr) XFree(range);
+    }
+    XSync(control_, False);
+    if (context_ != 0 &&
+        XRecordEnableContextAsync(data_, context_, count_put, reinterpret_cast<char*>(&count_)) == 0) {
+        XRecordFreeContext(control_, context_);
+        context_ = 0;
+    }
+}
+
+ImagePuts::~ImagePuts() {
+    if (context_ != 0) {
+        XRecordDisableContext(control_, context_);
+        XRecordFreeContext(control_, context_);
+        XSync(control_, False);
+    }
+    if (data_ != nullptr) XCloseDisplay(data_);
+    if (control_ != nullptr) XCloseDisplay(control_);
+}
+
+long ImagePuts::count() {
+    if (context_ != 0) XRecordProcessReplies(data_);
+    return count_;
+}
+
+void ImagePuts::reset() {
+    count();
+    count_ = 0;
 }
 
 }  // namespace e2e

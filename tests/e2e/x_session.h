@@ -44,18 +44,27 @@ long process_resident_kb(pid_t pid);
 // last client goes.
 bool set_keyboard_layout(const std::string& display, const std::string& setxkbmap_args);
 
-// How an Xvfb is set up: its screens (all of one size and depth), and for
-// remote-display measurements whether it offers MIT-SHM.
+// True when the environment's KAVORT_TEST_WINDOW_MANAGER is "openbox": the
+// tests then run their X sessions under that window manager.
+bool window_manager_wanted();
+
+// How an Xvfb is set up: its screens (all of one size and depth), for
+// remote-display measurements whether it offers MIT-SHM, and whether a window
+// manager runs on it.
 struct XvfbSetup {
     int width = 1024, height = 768;
     int depth = 24;
     int screens = 1;
     bool shared_memory = true;
+    // Openbox on screen 0, as on a desktop: it places, frames and focuses the
+    // program's window, and iconifies, restores and makes it fullscreen when asked.
+    bool window_manager = window_manager_wanted();
 };
 
 // An Xvfb on a display number of its own, stopped by the destructor. The
 // server picks the first free number itself (-displayfd), so any number of
-// these can run side by side.
+// these can run side by side. With a window manager the server is running()
+// once the window manager manages its screen.
 class Xvfb {
 public:
     explicit Xvfb(int width = 1024, int height = 768);
@@ -70,7 +79,10 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    bool start_window_manager();
+
     pid_t pid_ = -1;
+    pid_t window_manager_pid_ = -1;
     std::string display_;
     std::string error_;
 };
@@ -165,18 +177,28 @@ public:
 
     bool connected() const { return dpy_ != nullptr; }
     Display* display() const { return dpy_; }
+    // Whether a window manager managed the screen when this client connected.
+    bool window_manager() const { return window_manager_; }
 
-    // A viewable top-level window with this title, polled until the timeout.
+    // A viewable top-level window with this title (a window manager's frame
+    // around it or not), polled until the timeout.
     std::optional<Window> find_window(const std::string& title, milliseconds timeout);
     std::optional<Window> find_window_now(const std::string& title);
     // False once the window has been destroyed.
     bool window_exists(Window w);
-    // Gives the window the keyboard focus and puts the pointer in it.
-    void focus(Window w);
+    // Puts the pointer in the window and gives it the keyboard focus, once it
+    // is mapped; true once the server says it has the focus, false when that
+    // did not happen within the timeout.
+    bool focus(Window w, milliseconds timeout = milliseconds(30000));
+    // The window's position on the screen, frame or none, and its size.
+    std::optional<XRectangle> on_screen(Window w);
 
     // The window's picture reduced to 640 x 480: its size must be an integer
     // multiple of that. nullopt when it cannot be read (e.g. while unmapped).
     std::optional<Picture> grab(Window w);
+    // The same read off the screen: what is shown where the window is, the
+    // window or whatever lies over it. The window must be all on the screen.
+    std::optional<Picture> grab_shown(Window w);
     // All of the window's pixels, whatever its size (nullopt while unmapped).
     // On visuals of other than 8 bits a channel, a pixel that shows a default
     // color exactly, rounded to the visual's levels, reads as that color.
@@ -192,6 +214,10 @@ public:
     // to drain on a loaded machine); false when the timeout passes first, or at
     // once when the window is gone. The window must be mapped.
     bool wait_events_handled(Window w, milliseconds timeout);
+    // Waits until the program that owns `w` has read every event sent to it
+    // before this call, mapped or not (SDL answers a _NET_WM_PING as its event
+    // loop reads it); false when the timeout passes first.
+    bool wait_ping_answered(Window w, milliseconds timeout);
 
     // Real key events through XTest, to whichever window has the focus.
     void tap(unsigned long keysym);
@@ -225,21 +251,53 @@ public:
     // Destroys the window from this client, as `xdotool windowclose` does.
     void destroy_window(Window w);
     void resize(Window w, unsigned width, unsigned height);
-    // Iconifies and unmaps the window, as a window manager would (there is none).
+    // Iconifies the window: asks the window manager to, or without one does
+    // what it would, marking it iconic and unmapping it. Returns once the
+    // window is unmapped (or after a timeout).
     void hide(Window w);
+    // Restores it: asks the window manager to activate it, or maps it; returns
+    // once it is mapped (or after a timeout).
     void show(Window w);
-    // Does what a window manager does for fullscreen (there is none): waits
-    // for the window's request to become fullscreen, then covers the screen
-    // with it and marks it so. Call before the request is made; `request`
-    // makes it. False when no request came within the timeout.
+    // Lays a window of a color of its own over every pixel of `w` that is on
+    // the screen, beyond the window manager's reach (override-redirect), and
+    // returns once it shows; take_away_cover unmaps and destroys it.
+    void cover(Window w, uint32_t rgb);
+    void take_away_cover();
+    // Waits for the window's request to become fullscreen; `request` makes
+    // it. A window manager grants it; without one this does what it would,
+    // covering the screen with the window and marking it so. False when no
+    // request came within the timeout.
     bool grant_fullscreen(Window w, const std::function<void()>& request, milliseconds timeout);
 
 private:
     void key(unsigned long keysym, bool down);
-    bool wait_ping_answered(Window w, milliseconds timeout);
 
     Display* dpy_ = nullptr;
+    bool window_manager_ = false;
+    Window cover_ = 0;
     long next_ping_ = 1;
+};
+
+// Counts the images the X client that owns a window writes (PutImage, and
+// MIT-SHM's ShmPutImage), through the server's RECORD extension: each present
+// of the program writes its window so, whichever way it presents.
+class ImagePuts {
+public:
+    ImagePuts(const std::string& display, Window owned);
+    ~ImagePuts();
+    ImagePuts(const ImagePuts&) = delete;
+    ImagePuts& operator=(const ImagePuts&) = delete;
+
+    bool ok() const { return context_ != 0; }
+    // The puts recorded since the start or the last reset.
+    long count();
+    void reset();
+
+private:
+    Display* control_ = nullptr;
+    Display* data_ = nullptr;
+    unsigned long context_ = 0;
+    long count_ = 0;
 };
 
 }  // namespace e2e

@@ -66,7 +66,7 @@ protected:
                    << "; stderr: " << program_->errors();
         }
         window_ = *w;
-        client_->focus(window_);
+        ASSERT_TRUE(client_->focus(window_)) << "the window never got the keyboard focus";
     }
 
     void start(const Child::Streams& streams) {
@@ -145,7 +145,9 @@ protected:
         EXPECT_EQ(*status, 0) << "stderr: " << program_->errors();
     }
 
-    e2e::Xvfb xvfb_{1280, 1024};
+    // The window at twice the picture's size, 1280 x 960, and room around it
+    // for a window manager's frame, so that all of it can be read.
+    e2e::Xvfb xvfb_{1400, 1050};
     std::unique_ptr<e2e::XClient> client_;
     std::unique_ptr<Child> program_;
     Window window_ = 0;
@@ -257,13 +259,13 @@ TEST_F(RealProgram, WindowResizedHiddenRestoredAndFullscreen) {
     e2e::sleep_for(milliseconds(1500));
     EXPECT_TRUE(program_->running()) << "while hidden";
     client_->show(window_);
-    client_->focus(window_);
+    EXPECT_TRUE(client_->focus(window_)) << "after it was restored";
     expect_animating("after it was restored");
 
     for (int toggle = 0; toggle < 4; ++toggle) {
         client_->tap_with(XK_Alt_L, XK_Return);
         e2e::sleep_for(milliseconds(300));
-        client_->focus(window_);
+        EXPECT_TRUE(client_->focus(window_)) << "after Alt+Enter";
         expect_animating("after Alt+Enter");
     }
     expect_esc_ends();

@@ -476,15 +476,30 @@ TEST_F(SaverEnds, WhenItsOwnWindowIsClosed) {
     EXPECT_EQ(*status, 0) << saver.errors();
 }
 
-// The animation's refusal, as for a display that cannot show the picture.
-TEST_F(SaverEnds, WithTheReasonForAWindowThatIsNotThere) {
-    Child saver = start_saver(saver_args({"--window-id", "0x1fffff0"}));
-    const auto status = saver.wait_exit(kSaverTimeout);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(saver.errors(),
-              "kavort: there is no window 0x1fffff0\n\n  this program runs on VGA 16 color only\n");
-    EXPECT_EQ(saver.output(), "");
+// Nothing it can draw on: the reason and the animation's refusal, as for a
+// display that cannot show the picture, and status 1, as xscreensaver expects
+// of a hack that cannot run as asked.
+TEST_F(SaverEnds, WithStatusOneAndTheReasonWhenItCannotDraw) {
+    struct CannotDraw {
+        std::string display;  // empty: no DISPLAY at all
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const CannotDraw cases[] = {
+        {display(), {"--window-id", "0x1fffff0"}, "kavort: there is no window 0x1fffff0\n"},
+        {"", {"--root"}, "kavort: cannot open display \"\"\n"},
+        {"", {"--window"}, "kavort: cannot open display \"\"\n"},
+        // A screen the server does not have.
+        {display() + ".7", {"--root"}, "kavort: cannot open display \"" + display() + ".7\"\n"},
+    };
+    for (const CannotDraw& c : cases) {
+        Child saver(KAVORT_SAVER, c.display, saver_args(c.args));
+        const auto status = saver.wait_exit(kSaverTimeout);
+        ASSERT_TRUE(status) << c.reason;
+        EXPECT_EQ(*status, 1) << c.reason;
+        EXPECT_EQ(saver.errors(), c.reason + "\n  this program runs on VGA 16 color only\n");
+        EXPECT_EQ(saver.output(), "") << c.reason;
+    }
 }
 
 // ---- the command line ---------------------------------------------------------

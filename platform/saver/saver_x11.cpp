@@ -46,6 +46,9 @@ Window g_window = 0;  // the window drawn on, once it is watched
 bool g_own_window = false;
 Atom g_delete_window = None;
 bool g_active = false;
+// Whether the output ever opened: an end before that is a run that could not
+// be had (no display, no such window), which xscreensaver expects as status 1.
+bool g_ever_opened = false;
 bool g_redraw = false;
 x11::XImageOutput g_output{};
 core::Presenter g_presenter;
@@ -229,6 +232,7 @@ bool video_open() {
     }
     core::presenter_reset(g_presenter);
     g_active = true;
+    g_ever_opened = true;
     return true;
 }
 
@@ -283,6 +287,9 @@ void wait_until(int64_t deadline_ns) {
 }
 
 void exit_process(int status) {
+    // The animation ends with status 0 when it cannot open its screen; as a
+    // hack that is a failure to run as asked.
+    if (!g_ever_opened && status == 0) status = 1;
     std::fflush(stderr);
     // At once: nothing at exit would be drawn any more, and the X server frees what the connection held.
     _exit(status);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation.h"
@@ -62,25 +63,64 @@ TEST(SaverOptions, WhereItDraws) {
     }
 }
 
+// An option with its value as the next word and attached with '='.
+std::vector<std::vector<std::string>> both_forms(const std::string& option, const std::string& value) {
+    return {{option, value}, {option + "=" + value}};
+}
+
 TEST(SaverOptions, EveryRibbonSpeedMirrorAndInterval) {
     for (int tail : {10, 20, 30, 40, 50, 60, 70, 80, 90, 99}) {
-        EXPECT_EQ(parsed({"--tail", std::to_string(tail)}).tail, tail);
-        EXPECT_EQ(parsed({"--tail=" + std::to_string(tail)}).tail, tail);
+        for (const auto& args : both_forms("--tail", std::to_string(tail)))
+            EXPECT_EQ(parsed(args).tail, tail);
     }
     for (int speed : {7, 15, 31, 63, 127}) EXPECT_EQ(parsed({"-speed", std::to_string(speed)}).speed, speed);
-    EXPECT_EQ(parsed({"--mirror", "none"}).mirror, Mirror::kNone);
-    EXPECT_EQ(parsed({"--mirror", "h"}).mirror, Mirror::kHorizontal);
-    EXPECT_EQ(parsed({"--mirror", "v"}).mirror, Mirror::kVertical);
-    EXPECT_EQ(parsed({"--mirror=both"}).mirror, Mirror::kBoth);
-    EXPECT_EQ(parsed({"--vary", "0"}).vary_seconds, 0);
-    EXPECT_EQ(parsed({"--vary", "2.5"}).vary_seconds, 2.5);
-    EXPECT_EQ(parsed({"--vary", ".5"}).vary_seconds, 0.5);
-    EXPECT_EQ(parsed({"--vary", "86400"}).vary_seconds, 86400);
+    const std::pair<const char*, Mirror> mirrors[] = {{"none", Mirror::kNone},
+                                                      {"h", Mirror::kHorizontal},
+                                                      {"v", Mirror::kVertical},
+                                                      {"both", Mirror::kBoth}};
+    for (const auto& [text, mirror] : mirrors) {
+        for (const auto& args : both_forms("--mirror", text)) EXPECT_EQ(parsed(args).mirror, mirror) << text;
+    }
+    const std::pair<const char*, double> intervals[] = {
+        {"0", 0}, {"2.5", 2.5}, {".5", 0.5}, {"86400", 86400}};
+    for (const auto& [text, seconds] : intervals) {
+        for (const auto& args : both_forms("--vary", text))
+            EXPECT_EQ(parsed(args).vary_seconds, seconds) << text;
+    }
     EXPECT_TRUE(parsed({"--help"}).help);
     // Later values win, as on any command line.
     const saver::Options o = parsed({"--tail", "10", "--mirror", "h", "--tail", "90", "--mirror", "v"});
     EXPECT_EQ(o.tail, 90);
     EXPECT_EQ(o.mirror, Mirror::kVertical);
+}
+
+// Values an option does not take, each refused with the option's line and the
+// value: "<takes>, not '<value>'", given as the next word and after '='.
+struct BadValues {
+    const char* option;
+    std::vector<std::string> values;
+    const char* takes;
+};
+
+TEST(SaverOptions, BadValuesAreRefusedInEitherFormWithOneLineNamingTheValue) {
+    const BadValues cases[] = {
+        {"--tail", {"35", "100", "0", "+50", ""}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99"},
+        {"--speed", {"8", "0x7", "255"}, "--speed takes 7, 15, 31, 63 or 127"},
+        {"--mirror", {"H", "hv"}, "--mirror takes none, h, v or both"},
+        {"--vary", {"-1", "1e3", "86400.5", ".", "1.2.3"}, "--vary takes seconds from 0 to 86400"},
+        {"--window-id",
+         {"0", "0x", "0x100000000", "4294967296", "12ab", "-5"},
+         "--window-id takes a window id, decimal or 0x hex"},
+    };
+    for (const BadValues& c : cases) {
+        for (const std::string& value : c.values) {
+            for (const auto& args : both_forms(c.option, value)) {
+                const saver::ParseResult r = saver::parse_options(args);
+                EXPECT_FALSE(r.ok) << args[0] << " '" << value << "'";
+                EXPECT_EQ(r.error, std::string(c.takes) + ", not '" + value + "'") << args[0];
+            }
+        }
+    }
 }
 
 struct Refusal {
@@ -90,29 +130,7 @@ struct Refusal {
 
 TEST(SaverOptions, BadOptionsAreRefusedWithOneLineNamingTheValue) {
     const Refusal cases[] = {
-        {{"--tail", "35"}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '35'"},
-        {{"--tail", "100"}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '100'"},
-        {{"--tail", "0"}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '0'"},
-        {{"--tail", "+50"}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not '+50'"},
-        {{"--tail="}, "--tail takes 10, 20, 30, 40, 50, 60, 70, 80, 90 or 99, not ''"},
         {{"--tail"}, "--tail needs a value"},
-        {{"--speed", "8"}, "--speed takes 7, 15, 31, 63 or 127, not '8'"},
-        {{"--speed", "0x7"}, "--speed takes 7, 15, 31, 63 or 127, not '0x7'"},
-        {{"--speed", "255"}, "--speed takes 7, 15, 31, 63 or 127, not '255'"},
-        {{"--mirror", "H"}, "--mirror takes none, h, v or both, not 'H'"},
-        {{"--mirror", "hv"}, "--mirror takes none, h, v or both, not 'hv'"},
-        {{"--vary", "-1"}, "--vary takes seconds from 0 to 86400, not '-1'"},
-        {{"--vary", "1e3"}, "--vary takes seconds from 0 to 86400, not '1e3'"},
-        {{"--vary", "86400.5"}, "--vary takes seconds from 0 to 86400, not '86400.5'"},
-        {{"--vary", "."}, "--vary takes seconds from 0 to 86400, not '.'"},
-        {{"--vary", "1.2.3"}, "--vary takes seconds from 0 to 86400, not '1.2.3'"},
-        {{"--window-id", "0"}, "--window-id takes a window id, decimal or 0x hex, not '0'"},
-        {{"--window-id", "0x"}, "--window-id takes a window id, decimal or 0x hex, not '0x'"},
-        {{"--window-id", "0x100000000"},
-         "--window-id takes a window id, decimal or 0x hex, not '0x100000000'"},
-        {{"--window-id", "4294967296"}, "--window-id takes a window id, decimal or 0x hex, not '4294967296'"},
-        {{"--window-id", "12ab"}, "--window-id takes a window id, decimal or 0x hex, not '12ab'"},
-        {{"--window-id", "-5"}, "--window-id takes a window id, decimal or 0x hex, not '-5'"},
         {{"--bogus"}, "unknown option '--bogus' (try --help)"},
         {{"--tails", "30"}, "unknown option '--tails' (try --help)"},
         {{"root"}, "unexpected argument 'root' (try --help)"},

@@ -67,17 +67,6 @@ bool plain(const Picture& p) {
     return mirror_match(p, Axis::kLeftRight, 1) < 0.6 && mirror_match(p, Axis::kTopBottom, 1) < 0.6;
 }
 
-// A window of the test's own on the server, as a settings dialog makes one for its preview.
-Window make_window(XClient& x, unsigned width, unsigned height) {
-    Display* d = x.display();
-    const int screen = DefaultScreen(d);
-    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0,
-                                         BlackPixel(d, screen), BlackPixel(d, screen));
-    XMapWindow(d, w);
-    x.sync();
-    return w;
-}
-
 // The saver's picture in a window of exactly 640 x 480 or a whole multiple.
 std::optional<Picture> wait_grab(XClient& x, Window w, const std::function<bool(const Picture&)>& want,
                                  milliseconds timeout = kSaverTimeout) {
@@ -97,6 +86,54 @@ bool ribbon_moves(XClient& x, Window w) {
     if (!first) return false;
     return wait_grab(x, w, [&](const Picture& p) { return animated(p) && !(p == *first); }).has_value();
 }
+
+// What every test on a display starts with: an Xvfb of its own and an X
+// client on it (the test fails at once when either cannot be had), 640 x 480
+// unless a suite asks for another size; windows of the test's own there, and
+// the saver started on that display.
+class SaverX : public ::testing::Test {
+protected:
+    explicit SaverX(XvfbSetup screen = XvfbSetup{640, 480}) : screen_(screen) {}
+
+    void SetUp() override {
+        server_.emplace(screen_);
+        ASSERT_TRUE(server_->running()) << server_->error();
+        client_.emplace(server_->display());
+        ASSERT_TRUE(client_->connected());
+    }
+
+    const std::string& display() const { return server_->display(); }
+    XClient& x() { return *client_; }
+
+    // A window of the test's own, as a settings dialog makes one for its preview.
+    Window make_window(unsigned width, unsigned height) {
+        Display* d = x().display();
+        const int screen = DefaultScreen(d);
+        const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0,
+                                             BlackPixel(d, screen), BlackPixel(d, screen));
+        XMapWindow(d, w);
+        x().sync();
+        return w;
+    }
+
+    Child start_saver(const Child::Streams& streams) { return Child(KAVORT_SAVER, display(), streams); }
+    // The saver on window `w`, with these options besides.
+    Child start_saver_on(Window w, std::vector<std::string> options = {}) {
+        options.insert(options.begin(), {"--window-id", hex(w)});
+        return start_saver(saver_args(std::move(options)));
+    }
+
+private:
+    XvfbSetup screen_;
+    std::optional<Xvfb> server_;
+    std::optional<XClient> client_;
+};
+
+// A screen of 1280 x 960: a window covering it shows the picture at 2x.
+class SaverLargeScreen : public SaverX {
+protected:
+    SaverLargeScreen() : SaverX(XvfbSetup{1280, 960}) {}
+};
 
 // ---- under xscreensaver --------------------------------------------------
 
@@ -175,25 +212,23 @@ std::optional<int> xscreensaver_command(const std::string& display, const std::s
     return status;
 }
 
-TEST(SaverUnderXScreenSaver, ActivateRunsItOnTheSaverWindowAndDeactivateEndsItAtOnce) {
-    Xvfb server(XvfbSetup{1280, 960});
-    ASSERT_TRUE(server.running()) << server.error();
+using SaverUnderXScreenSaver = SaverLargeScreen;
+
+TEST_F(SaverUnderXScreenSaver, ActivateRunsItOnTheSaverWindowAndDeactivateEndsItAtOnce) {
     SaverHome home;
     ASSERT_TRUE(home.ok()) << "cannot set up a home for user " << SaverHome::kUser;
-    XClient x(server.display());
-    ASSERT_TRUE(x.connected());
 
     // xscreensaver refuses to run as root.
     Child::Streams streams(Child::Input::kDevNull);
     streams.args = {"--reuid=65534", "--regid=65534", "--clear-groups",
                     "xscreensaver",  "-no-splash",    "-verbose"};
     streams.environment = {"HOME=" + home.home()};
-    Child xscreensaver("/usr/bin/setpriv", server.display(), streams);
+    Child xscreensaver("/usr/bin/setpriv", display(), streams);
     ASSERT_TRUE(xscreensaver.started());
 
     // -activate fails until xscreensaver runs and has claimed the display.
     std::string errors;
-    ASSERT_TRUE(wait_until([&] { return xscreensaver_command(server.display(), "-activate", &errors) == 0; },
+    ASSERT_TRUE(wait_until([&] { return xscreensaver_command(display(), "-activate", &errors) == 0; },
                            kSaverTimeout, milliseconds(200)))
         << "xscreensaver-command -activate: " << errors << "\nxscreensaver: " << xscreensaver.errors();
 
@@ -204,13 +239,13 @@ TEST(SaverUnderXScreenSaver, ActivateRunsItOnTheSaverWindowAndDeactivateEndsItAt
     ASSERT_EQ(savers.size(), 1u);
     const std::string window = environment_variable(savers[0], "XSCREENSAVER_WINDOW");
     EXPECT_FALSE(window.empty()) << "the saver was given no window";
-    EXPECT_NE(std::stoul(window, nullptr, 0), DefaultRootWindow(x.display()));
+    EXPECT_NE(std::stoul(window, nullptr, 0), DefaultRootWindow(x().display()));
 
     // xscreensaver's window covers the screen, 1280 x 960: the picture at 2x.
-    EXPECT_TRUE(ribbon_moves(x, DefaultRootWindow(x.display())))
+    EXPECT_TRUE(ribbon_moves(x(), DefaultRootWindow(x().display())))
         << "no moving ribbon on the screen; xscreensaver: " << xscreensaver.errors();
 
-    ASSERT_EQ(xscreensaver_command(server.display(), "-deactivate"), 0);
+    ASSERT_EQ(xscreensaver_command(display(), "-deactivate"), 0);
     const auto asked = Clock::now();
     const bool ended = wait_until([&] { return processes_of(home.program()).empty(); }, milliseconds(10000),
                                   milliseconds(10));
@@ -219,37 +254,38 @@ TEST(SaverUnderXScreenSaver, ActivateRunsItOnTheSaverWindowAndDeactivateEndsItAt
     EXPECT_TRUE(ended) << "the saver still runs 10 s after -deactivate";
     EXPECT_LT(took, 2.0) << "the saver took " << took << " s to end";
 
-    xscreensaver_command(server.display(), "-exit");
+    xscreensaver_command(display(), "-exit");
     xscreensaver.wait_exit(milliseconds(10000));
 }
 
 // ---- a window it is given ----------------------------------------------------
 
-TEST(SaverPreview, DrawsInTheGivenWindowAndFollowsItsSize) {
-    Xvfb server(XvfbSetup{1600, 1200});
-    ASSERT_TRUE(server.running()) << server.error();
-    XClient x(server.display());
-    ASSERT_TRUE(x.connected());
-    const Window w = make_window(x, 640, 480);
-    Child saver(KAVORT_SAVER, server.display(),
-                saver_args({"--window-id", hex(w), "--mirror", "both", "--vary", "0"}));
+// A screen of 1600 x 1200, room for the window at each size it is given.
+class SaverPreview : public SaverX {
+protected:
+    SaverPreview() : SaverX(XvfbSetup{1600, 1200}) {}
+};
+
+TEST_F(SaverPreview, DrawsInTheGivenWindowAndFollowsItsSize) {
+    const Window w = make_window(640, 480);
+    Child saver = start_saver_on(w, {"--mirror", "both", "--vary", "0"});
     ASSERT_TRUE(saver.started());
 
     const auto small =
-        wait_grab(x, w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
+        wait_grab(x(), w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
     ASSERT_TRUE(small) << "no mirrored picture in the 640 x 480 window; standard error: " << saver.errors();
 
     // At twice the size the picture fills the window at 2x, still mirrored
     // about the window's centre; a picture left at its old size would fill
     // the top left quarter only.
-    x.resize(w, 1280, 960);
+    x().resize(w, 1280, 960);
     const auto large =
-        wait_grab(x, w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
+        wait_grab(x(), w, [](const Picture& p) { return animated(p, 2000) && mirrored_both(p); });
     ASSERT_TRUE(large) << "no mirrored 2x picture after the resize";
 
     // A wide window: the picture in the largest 4:3 area, centred, black around it.
     constexpr int kWide = 1000, kLow = 500;
-    x.resize(w, kWide, kLow);
+    x().resize(w, kWide, kLow);
     const core::Placement place = core::place_picture(kWide, kLow);
     auto inside = [&](int px, int py) {
         return px >= place.x && px < place.x + place.width && py >= place.y && py < place.y + place.height;
@@ -258,7 +294,7 @@ TEST(SaverPreview, DrawsInTheGivenWindowAndFollowsItsSize) {
     int outside = -1, lit = 0, left = 0, right = 0;
     ASSERT_TRUE(wait_until(
         [&] {
-            wide = x.grab_window(w);
+            wide = x().grab_window(w);
             if (!wide || wide->width != kWide || wide->height != kLow) return false;
             outside = lit = left = right = 0;
             for (int py = 0; py < kLow; ++py) {
@@ -286,23 +322,21 @@ TEST(SaverPreview, DrawsInTheGivenWindowAndFollowsItsSize) {
 
 // --root without xscreensaver: the root window, or the window named in
 // XSCREENSAVER_WINDOW (hex, as xscreensaver writes it) when there is one.
-TEST(SaverRoot, DrawsOnTheRootWindowOrTheOneXScreenSaverNames) {
-    Xvfb server(XvfbSetup{1280, 960});
-    ASSERT_TRUE(server.running()) << server.error();
-    XClient x(server.display());
-    ASSERT_TRUE(x.connected());
+using SaverRoot = SaverLargeScreen;
+
+TEST_F(SaverRoot, DrawsOnTheRootWindowOrTheOneXScreenSaverNames) {
     {
         Child::Streams streams = saver_args({"--root"});
         streams.environment = {"XSCREENSAVER_WINDOW="};
-        Child saver(KAVORT_SAVER, server.display(), streams);
-        EXPECT_TRUE(ribbon_moves(x, DefaultRootWindow(x.display()))) << saver.errors();
+        Child saver = start_saver(streams);
+        EXPECT_TRUE(ribbon_moves(x(), DefaultRootWindow(x().display()))) << saver.errors();
     }
     // The root window shows what the first saver left; the window covers it.
-    const Window w = make_window(x, 640, 480);
+    const Window w = make_window(640, 480);
     Child::Streams streams = saver_args({"--root"});
     streams.environment = {"XSCREENSAVER_WINDOW=" + hex(w)};
-    Child saver(KAVORT_SAVER, server.display(), streams);
-    EXPECT_TRUE(ribbon_moves(x, w)) << saver.errors();
+    Child saver = start_saver(streams);
+    EXPECT_TRUE(ribbon_moves(x(), w)) << saver.errors();
 }
 
 // ---- the attract mode and the start options ----------------------------------
@@ -310,14 +344,12 @@ TEST(SaverRoot, DrawsOnTheRootWindowOrTheOneXScreenSaverNames) {
 // Starting from a ribbon of 10 lines, which never shows more than two batches
 // of ten frames and so never more than two colors (a recolor changes a whole
 // color), a third color means a longer ribbon; a mirror image means h or v.
-TEST(SaverAttract, ShowsMirrorImagesAndANewRibbonLengthOfItsOwn) {
-    Xvfb server(XvfbSetup{640, 480});
-    ASSERT_TRUE(server.running()) << server.error();
-    XClient x(server.display());
-    ASSERT_TRUE(x.connected());
-    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window", "--tail", "10", "--vary", "1.5"}));
+using SaverAttract = SaverX;
+
+TEST_F(SaverAttract, ShowsMirrorImagesAndANewRibbonLengthOfItsOwn) {
+    Child saver = start_saver(saver_args({"--window", "--tail", "10", "--vary", "1.5"}));
     ASSERT_TRUE(saver.started());
-    const auto w = x.find_window(kWindowTitle, kSaverTimeout);
+    const auto w = x().find_window(kWindowTitle, kSaverTimeout);
     ASSERT_TRUE(w) << "no window of its own; standard error: " << saver.errors();
 
     bool mirror = false, longer = false;
@@ -325,7 +357,7 @@ TEST(SaverAttract, ShowsMirrorImagesAndANewRibbonLengthOfItsOwn) {
     const auto start = Clock::now();
     wait_until(
         [&] {
-            const auto p = x.grab(*w);
+            const auto p = x().grab(*w);
             if (!p) return false;
             ++pictures;
             mirror = mirror || mirrored(*p, Axis::kLeftRight) || mirrored(*p, Axis::kTopBottom);
@@ -344,21 +376,16 @@ TEST(SaverAttract, ShowsMirrorImagesAndANewRibbonLengthOfItsOwn) {
 // With --vary 0 nothing changes by itself: a ribbon of 10 lines stays at two
 // colors at most and unmirrored. With --mirror both every picture is
 // mirrored from the first: the keys are read before any picture is shown.
-TEST(SaverAttract, NoneWithVaryZero) {
-    Xvfb server(XvfbSetup{640, 480});
-    ASSERT_TRUE(server.running()) << server.error();
-    XClient x(server.display());
-    ASSERT_TRUE(x.connected());
-    const Window w = make_window(x, 640, 480);
-    Child saver(KAVORT_SAVER, server.display(),
-                saver_args({"--window-id", hex(w), "--tail", "10", "--vary", "0"}));
+TEST_F(SaverAttract, NoneWithVaryZero) {
+    const Window w = make_window(640, 480);
+    Child saver = start_saver_on(w, {"--tail", "10", "--vary", "0"});
     ASSERT_TRUE(saver.started());
     // 200 frames at least: ten times the mean interval of --vary 1.5's commands.
     int pictures = 0, wide = 0, mirror = 0;
     const auto start = Clock::now();
     wait_until(
         [&] {
-            const auto p = x.grab(w);
+            const auto p = x().grab(w);
             if (p && animated(*p, 500)) {
                 ++pictures;
                 wide += distinct_colors(*p, 30) >= 3;
@@ -372,23 +399,19 @@ TEST(SaverAttract, NoneWithVaryZero) {
     EXPECT_EQ(mirror, 0) << "mirror images without --mirror";
 }
 
-TEST(SaverAttract, MirrorBothShowsOnlyMirroredPicturesFromTheStart) {
-    Xvfb server(XvfbSetup{640, 480});
-    ASSERT_TRUE(server.running()) << server.error();
-    XClient x(server.display());
-    ASSERT_TRUE(x.connected());
-    const Window w = make_window(x, 640, 480);
+TEST_F(SaverAttract, MirrorBothShowsOnlyMirroredPicturesFromTheStart) {
+    const Window w = make_window(640, 480);
     Child::Streams streams =
         saver_args({"--window-id", hex(w), "--mirror", "both", "--vary", "0"}, Child::Input::kFile);
     streams.file_bytes = "\n\n\n\n";
-    Child saver(KAVORT_SAVER, server.display(), streams);
+    Child saver = start_saver(streams);
     ASSERT_TRUE(saver.started());
     // From the first pictures of a few lines on: a picture grabbed while a
     // present is under way may miss a frame's copies, so nearly all, not all.
     int pictures = 0, both = 0, unmirrored = 0;
     wait_until(
         [&] {
-            const auto p = x.grab(w);
+            const auto p = x().grab(w);
             if (p && lit_count(*p) >= 2000) {
                 ++pictures;
                 both += mirrored_both(*p);
@@ -411,16 +434,12 @@ TEST(SaverAttract, MirrorBothShowsOnlyMirroredPicturesFromTheStart) {
 
 // ---- how it ends --------------------------------------------------------------
 
-class SaverSignal : public ::testing::TestWithParam<int> {};
+class SaverSignal : public SaverX, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SaverSignal, EndsItAtOnceWithStatusZero) {
-    Xvfb server(XvfbSetup{640, 480});
-    ASSERT_TRUE(server.running()) << server.error();
-    XClient x(server.display());
-    ASSERT_TRUE(x.connected());
-    const Window w = make_window(x, 640, 480);
-    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window-id", hex(w)}));
-    ASSERT_TRUE(ribbon_moves(x, w)) << saver.errors();
+    const Window w = make_window(640, 480);
+    Child saver = start_saver_on(w);
+    ASSERT_TRUE(ribbon_moves(x(), w)) << saver.errors();
     kill(saver.pid(), GetParam());
     const auto sent = Clock::now();
     const auto status = saver.wait_exit(milliseconds(10000));
@@ -434,46 +453,53 @@ INSTANTIATE_TEST_SUITE_P(Saver, SaverSignal, ::testing::Values(SIGTERM, SIGINT),
     return std::string(test.param == SIGTERM ? "SIGTERM" : "SIGINT");
 });
 
-TEST(SaverEnds, WhenItsGivenWindowIsDestroyed) {
-    Xvfb server(XvfbSetup{640, 480});
-    ASSERT_TRUE(server.running()) << server.error();
-    XClient x(server.display());
-    ASSERT_TRUE(x.connected());
-    const Window w = make_window(x, 640, 480);
-    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window-id", hex(w)}));
-    ASSERT_TRUE(ribbon_moves(x, w)) << saver.errors();
-    x.destroy_window(w);
+using SaverEnds = SaverX;
+
+TEST_F(SaverEnds, WhenItsGivenWindowIsDestroyed) {
+    const Window w = make_window(640, 480);
+    Child saver = start_saver_on(w);
+    ASSERT_TRUE(ribbon_moves(x(), w)) << saver.errors();
+    x().destroy_window(w);
     const auto status = saver.wait_exit(milliseconds(10000));
     ASSERT_TRUE(status) << "still running after its window was destroyed";
     EXPECT_EQ(*status, 0) << saver.errors();
 }
 
-TEST(SaverEnds, WhenItsOwnWindowIsClosed) {
-    Xvfb server(XvfbSetup{640, 480});
-    ASSERT_TRUE(server.running()) << server.error();
-    XClient x(server.display());
-    ASSERT_TRUE(x.connected());
-    Child saver(KAVORT_SAVER, server.display(), saver_args({}));
-    const auto w = x.find_window(kWindowTitle, kSaverTimeout);
+TEST_F(SaverEnds, WhenItsOwnWindowIsClosed) {
+    Child saver = start_saver(saver_args({}));
+    const auto w = x().find_window(kWindowTitle, kSaverTimeout);
     ASSERT_TRUE(w) << saver.errors();
-    ASSERT_TRUE(ribbon_moves(x, *w)) << saver.errors();
-    x.close_window(*w);
+    ASSERT_TRUE(ribbon_moves(x(), *w)) << saver.errors();
+    x().close_window(*w);
     const auto status = saver.wait_exit(milliseconds(10000));
     ASSERT_TRUE(status) << "still running after WM_DELETE_WINDOW";
     EXPECT_EQ(*status, 0) << saver.errors();
 }
 
-// The animation's refusal, as for a display that cannot show the picture.
-TEST(SaverEnds, WithTheReasonForAWindowThatIsNotThere) {
-    Xvfb server(XvfbSetup{640, 480});
-    ASSERT_TRUE(server.running()) << server.error();
-    Child saver(KAVORT_SAVER, server.display(), saver_args({"--window-id", "0x1fffff0"}));
-    const auto status = saver.wait_exit(kSaverTimeout);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(saver.errors(),
-              "kavort: there is no window 0x1fffff0\n\n  this program runs on VGA 16 color only\n");
-    EXPECT_EQ(saver.output(), "");
+// Nothing it can draw on: the reason and the animation's refusal, as for a
+// display that cannot show the picture, and status 1, as xscreensaver expects
+// of a hack that cannot run as asked.
+TEST_F(SaverEnds, WithStatusOneAndTheReasonWhenItCannotDraw) {
+    struct CannotDraw {
+        std::string display;  // empty: no DISPLAY at all
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const CannotDraw cases[] = {
+        {display(), {"--window-id", "0x1fffff0"}, "kavort: there is no window 0x1fffff0\n"},
+        {"", {"--root"}, "kavort: cannot open display \"\"\n"},
+        {"", {"--window"}, "kavort: cannot open display \"\"\n"},
+        // A screen the server does not have.
+        {display() + ".7", {"--root"}, "kavort: cannot open display \"" + display() + ".7\"\n"},
+    };
+    for (const CannotDraw& c : cases) {
+        Child saver(KAVORT_SAVER, c.display, saver_args(c.args));
+        const auto status = saver.wait_exit(kSaverTimeout);
+        ASSERT_TRUE(status) << c.reason;
+        EXPECT_EQ(*status, 1) << c.reason;
+        EXPECT_EQ(saver.errors(), c.reason + "\n  this program runs on VGA 16 color only\n");
+        EXPECT_EQ(saver.output(), "") << c.reason;
+    }
 }
 
 // ---- the command line ---------------------------------------------------------

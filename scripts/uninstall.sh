@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Removes the files an install put in place, as CMake listed them in its install
 # manifest (one absolute path a line, the last without a newline), then the
-# folders of the program's own (share/doc/kavort) once they are empty. Files
+# folders of the program's own (share/doc/kavort, share/doc/kavort-screensaver)
+# once they are empty. Files
 # that are gone already are skipped; nothing outside the list is touched.
 # Usage: scripts/uninstall.sh [MANIFEST]   (defaults to build/install_manifest.txt)
 set -euo pipefail
@@ -20,7 +21,7 @@ while IFS= read -r file || [ -n "$file" ]; do
     removed=$((removed + 1))
   fi
   dir=$(dirname -- "$file")
-  if [ "$(basename -- "$dir")" = kavort ]; then own_dirs+=("$dir"); fi
+  case $(basename -- "$dir") in kavort | kavort-*) own_dirs+=("$dir") ;; esac
 done <"$manifest"
 for dir in "${own_dirs[@]}"; do
   if [ -d "$dir" ]; then rmdir --ignore-fail-on-non-empty -- "$dir"; fi

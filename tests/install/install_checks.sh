@@ -394,7 +394,8 @@ uninstall)
   left=$(files_under "$scratch/prefix")
   [ "$left" = "share/doc/other/README
 share/icons/hicolor/48x48/apps/other.png" ] || fail "after the uninstall the prefix holds: $left"
-  [ ! -e "$scratch/prefix/share/doc/kavort" ] || fail "share/doc/kavort is left behind"
+  own=$(cd "$scratch/prefix" && find . -type d -name 'kavort*' | sed 's|^\./||')
+  [ -z "$own" ] || fail "folders of the program's own are left behind: $own"
   [ -d "$scratch/prefix/share/doc/other" ] || fail "the uninstall removed another program's folder"
   # Once more: nothing is left to remove, and that is no failure.
   out=$(bash "${uninstall[@]}" 2>&1) || fail "a second uninstall failed: $out"

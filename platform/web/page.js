@@ -51,6 +51,9 @@
   })();
   var MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4;
   var KEY_EVENT = 1, LAYOUT_EVENT = 2;
+  // What the layout calls a key, as the program's key decoding takes it:
+  // Esc and Ctrl+letters follow it, every other key its place (code).
+  var SYMBOL_UNKNOWN = -1, SYMBOL_NONE = 0, SYMBOL_ESCAPE = 27, SYMBOL_PAUSE = 256, SYMBOL_OTHER_CHARACTER = 257;
   var ENTER = { usage: 40, modifiers: 0, text: '' };
   var BACKSPACE = { usage: 42, modifiers: 0, text: '' };
   // The command bar's least depth (CSS pixels) beside or below the picture.
@@ -126,7 +129,8 @@
 
   function sendKey(e) {
     if (!running()) return;
-    var event = { kind: KEY_EVENT, usage: e.usage, modifiers: e.modifiers, text: e.text };
+    var symbol = e.symbol === undefined ? SYMBOL_UNKNOWN : e.symbol;
+    var event = { kind: KEY_EVENT, usage: e.usage, modifiers: e.modifiers, text: e.text, symbol: symbol };
     if (hook.keys.length < KEYS_KEPT) hook.keys.push({ usage: e.usage, modifiers: e.modifiers, text: e.text });
     if (run.prompt) echoKey(e);
     run.queue.push(event);
@@ -401,6 +405,20 @@
     }
   }
 
+  // The symbol of KeyboardEvent.key: Escape, an ASCII character, Pause
+  // (Cancel when Ctrl turns it into Break), a character beyond ASCII, or a
+  // key without a character; Unidentified leaves the choice to the code.
+  function layoutSymbol(key) {
+    if (key === 'Escape') return SYMBOL_ESCAPE;
+    if (key === 'Pause' || key === 'Cancel') return SYMBOL_PAUSE;
+    if (!key || key === 'Unidentified') return SYMBOL_UNKNOWN;
+    var chars = Array.from(key);
+    if (chars.length !== 1) return SYMBOL_NONE;
+    var c = chars[0].codePointAt(0);
+    if (c >= 32 && c < 127) return c;
+    return c < 32 || c === 127 ? SYMBOL_NONE : SYMBOL_OTHER_CHARACTER;
+  }
+
   function isEnter(e) { return e.code === 'Enter' || e.code === 'NumpadEnter'; }
 
   window.addEventListener('keydown', function (e) {
@@ -431,7 +449,7 @@
     // The character the layout gives, when the key gives one; the program
     // drops it after a key its key table knows.
     var text = !e.isComposing && Array.from(e.key).length === 1 ? e.key : '';
-    sendKey({ usage: USAGES[e.code] || 0, modifiers: modifiers, text: text });
+    sendKey({ usage: USAGES[e.code] || 0, modifiers: modifiers, text: text, symbol: layoutSymbol(e.key) });
   });
   window.addEventListener('keyup', function (e) {
     if (e.code === 'AltRight') altRightDown = false;
@@ -482,7 +500,8 @@
 
   // The command bar's buttons send the keys the keyboard sends.
   function keyOf(code, key) {
-    return { usage: USAGES[code] || 0, modifiers: 0, text: Array.from(key).length === 1 ? key : '' };
+    return { usage: USAGES[code] || 0, modifiers: 0, text: Array.from(key).length === 1 ? key : '',
+      symbol: layoutSymbol(key) };
   }
   Array.prototype.forEach.call(commands.querySelectorAll('button'), function (button) {
     button.addEventListener('click', function () {

@@ -20,8 +20,9 @@ namespace {
 // Event kinds and the fields page.js fills in (web_next_event).
 enum EventKind : int { kNoEvent = 0, kKeyEvent = 1, kLayoutEvent = 2 };
 // kFill: the picture is to fill its area at 4:3 (fullscreen, a touch screen)
-// rather than be shown at a whole multiple.
-enum EventField : int { kUsage, kModifiers, kWidth, kHeight, kFill, kFieldCount };
+// rather than be shown at a whole multiple. kSymbol: what the layout calls
+// the key (core::kSymbol*), from KeyboardEvent.key.
+enum EventField : int { kUsage, kModifiers, kWidth, kHeight, kFill, kSymbol, kFieldCount };
 constexpr int kTextBytes = 16;
 
 }  // namespace
@@ -45,6 +46,7 @@ EM_JS(int, web_next_event, (int32_t* fields, char* text, int size), {
     HEAP32[f + 2] = e.width | 0;
     HEAP32[f + 3] = e.height | 0;
     HEAP32[f + 4] = e.fill ? 1 : 0;
+    HEAP32[f + 5] = e.symbol === undefined ? -1 : e.symbol | 0;
     stringToUTF8(e.text || "", text, size);
     return e.kind;
 });
@@ -159,8 +161,8 @@ void pump_events() {
         if (kind == kKeyEvent) {
             const auto modifiers = static_cast<unsigned>(fields[kModifiers]);
             // Ctrl+C and Ctrl+Break end the program whatever it waits for, as on the desktop.
-            if (core::is_interrupt_key(fields[kUsage], modifiers)) exit_program(0);
-            core::decode_key_press(g_decoder, g_keys, fields[kUsage], modifiers);
+            if (core::is_interrupt_key(fields[kUsage], modifiers, fields[kSymbol])) exit_program(0);
+            core::decode_key_press(g_decoder, g_keys, fields[kUsage], modifiers, fields[kSymbol]);
             core::decode_text_input(g_decoder, g_keys, text);
         } else if (kind == kLayoutEvent) {
             place(fields[kWidth], fields[kHeight], fields[kFill] != 0);

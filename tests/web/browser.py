@@ -36,6 +36,9 @@ class PageDriver:
     """What both browsers' drivers share: waiting and reading the canvas."""
 
     name = ""
+    # Whether a key event's code (the key's place) and key (what the layout
+    # calls it) can be set apart, as on a layout other than US.
+    sets_code_apart_from_key = False
 
     # Commands and their replies: _lock guards _next_id and _replies, which
     # the reading thread fills by id (None when the connection closed).
@@ -107,6 +110,7 @@ class Browser(PageDriver):
     """One headless Chromium with a fresh profile and one page."""
 
     name = "chromium"
+    sets_code_apart_from_key = True
 
     def __init__(self, width=1024, height=768):
         self.profile = tempfile.mkdtemp(prefix="kavort-chromium-")

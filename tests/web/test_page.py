@@ -411,6 +411,41 @@ class InterruptTest(PageTest):
         self.assert_no_problems()
 
 
+    def test_esc_and_ctrl_c_are_the_keys_the_layout_names_them(self):
+        if not self.b.sets_code_apart_from_key:
+            self.skipTest("WebDriver gives a key the code of its character on a US layout: "
+                          "code and key cannot differ")
+        # (code, key, text, modifiers, windows virtual key), and whether the
+        # program ends at once (Ctrl+C), after the batch (Esc) or not at all.
+        cases = [
+            ("Dvorak's c at the US j, with Ctrl", ("KeyJ", "c", "\x03", CTRL, ord("C")), "at once"),
+            ("Dvorak's j at the US c, with Ctrl", ("KeyC", "j", "\x0a", CTRL, ord("J")), None),
+            ("Esc swapped onto Caps Lock", ("CapsLock", "Escape", "", 0, 27), "after the batch"),
+            ("Caps Lock swapped onto Esc", ("Escape", "CapsLock", "", 0, 20), None),
+        ]
+        for name, key, ends in cases:
+            with self.subTest(name):
+                self.b.open(self.url)
+                self.animation()
+                keys = self.b.evaluate("kavort_test.keys.length")
+                self.b.key(*key)
+                if ends is None:
+                    self.b.wait_for(lambda: self.b.evaluate("kavort_test.keys.length") > keys,
+                                    what="the key given to the program")
+                    # Esc would end it within a batch of ten frames, Ctrl+C at once.
+                    target = self.frames() + 25
+                    self.b.wait_for(lambda: self.frames() >= target or self.state() != "running",
+                                    what="25 frames or the end")
+                    self.assertEqual(self.state(), "running", "the key should not end the program")
+                    continue
+                self.b.wait_for(lambda: self.state() == "ended", timeout=10, what="the ended state")
+                if ends == "at once":
+                    self.assertLessEqual(self.frames() - self.b.evaluate("window.frames_at_key"), 1)
+                else:
+                    self.assertEqual(self.frames() % 10, 0, "the program ends when a batch of ten frames is over")
+        self.assert_no_problems()
+
+
 class KeysTest(PageTest):
     def pause(self):
         self.start_animation()

@@ -40,6 +40,8 @@ bool x11_visual_usable(SDL_Window* window);
 // Shows the screen through the output (sdl_present.cpp). `redraw`: the window
 // lost its contents, so all of it is written.
 void present_picture(bool redraw);
+// The output holds changes it has not shown yet.
+bool present_pending();
 
 // When presents fall due (sdl_present_pacing.cpp).
 // After the window opened or changed: the display's refresh rate, and the whole window to be redrawn.

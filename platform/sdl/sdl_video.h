@@ -17,6 +17,8 @@ extern SDL_Window* g_window;
 extern Output* g_output;
 
 // Which video driver SDL may use (sdl_video_driver.cpp).
+// True when the environment variable is set and not empty.
+bool env_set(const char* name);
 // True when the environment names a display, or SDL_VIDEODRIVER names a driver.
 bool display_named();
 // Asks SDL only for the kind of display the environment names.

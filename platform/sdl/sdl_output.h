@@ -21,6 +21,10 @@ public:
     // succeeded (count 0: nothing changed). False when the window may not
     // show what was written: the next present writes everything.
     virtual bool update(const core::Rect* rects, int count) = 0;
+    // Rectangles update() was given that the window does not show yet (it
+    // had nowhere to put them): presents stay due, and the next update()
+    // shows them, with or without new ones.
+    virtual bool pending() const { return false; }
     // The window changed size: pixels of the new size (a failure reported).
     virtual void resize() = 0;
     // Frees what the output holds; the window stays.

@@ -1,8 +1,10 @@
-// Which output the window presents through: a hardware renderer when there is
-// one, otherwise straight into the window surface, which costs less CPU than
-// any software renderer. SDL_RENDER_DRIVER, when set, is taken as it is.
-// Without a window surface from SDL (an X visual it cannot name, or Wayland)
-// the output is the program's own; failing that, any renderer SDL has.
+// Which output the window presents through. Whether a hardware renderer is
+// wanted is told here; sdl_window.cpp tries it first and, when it fails, comes
+// here on a fresh window. Otherwise straight into the window surface, which
+// costs less CPU than any software renderer. SDL_RENDER_DRIVER, when set, is
+// taken as it is. Without a window surface from SDL (an X visual it cannot
+// name, or Wayland) the output is the program's own; failing that, any
+// renderer SDL has.
 #include "sdl/sdl_output.h"
 #include "sdl/sdl_video.h"
 

@@ -92,9 +92,9 @@ public:
         return true;
     }
 
-    // Shows the rectangles of the copy that changed.
+    // Shows the rectangles of the copy that changed, and those still waiting.
     bool update(const core::Rect* rects, int count) override {
-        if (copy_ == nullptr || count == 0) return true;
+        if (copy_ == nullptr || (count == 0 && !pending())) return true;
         wl_display_dispatch_queue_pending(display_, queue_);  // releases
         for (Buffer& b : buffers_) add_rects(b.stale, b.stale_count, b.stale_all, rects, count);
         Buffer* free = nullptr;
@@ -104,7 +104,7 @@ public:
                 break;
             }
         }
-        // All held by the compositor: the changes wait for the next present.
+        // All held by the compositor: the changes wait for a present after a release.
         if (free == nullptr) {
             add_rects(undamaged_, undamaged_count_, undamaged_all_, rects, count);
             return true;
@@ -131,6 +131,8 @@ public:
         return true;
     }
 
+    bool pending() const override { return undamaged_all_ || undamaged_count_ > 0; }
+
     void resize() override { fit_size(); }
 
     void close() override {
@@ -151,6 +153,9 @@ private:
         delete[] copy_;
         copy_ = nullptr;
         width_ = height_ = 0;
+        // New buffers are written and damaged whole.
+        undamaged_count_ = 0;
+        undamaged_all_ = false;
     }
 
     // A buffer of width x height in shared memory; false with the call that failed reported.

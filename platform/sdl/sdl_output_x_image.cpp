@@ -22,13 +22,22 @@ bool x_window_of(SDL_Window* window, Display*& display, Window& x_window, XWindo
     return XGetWindowAttributes(display, x_window, &attributes) != 0;
 }
 
+// False, with the reason as SDL's error, for a visual that cannot show the sixteen colors.
+bool attributes_usable(const XWindowAttributes& attributes) {
+    char reason[160];
+    if (x11::visual_usable(attributes.visual, attributes.depth, reason, sizeof reason)) return true;
+    SDL_SetError("%s", reason);
+    return false;
+}
+
 class OwnXImage final : public Output {
 public:
     bool open(SDL_Window* window) {
         Display* display = nullptr;
         Window x_window = 0;
         XWindowAttributes attributes;
-        if (!x_window_of(window, display, x_window, attributes) || !x11_visual_usable(window)) return false;
+        if (!x_window_of(window, display, x_window, attributes) || !attributes_usable(attributes))
+            return false;
         int width = 0, height = 0;
         SDL_GetWindowSize(window, &width, &height);
         if (!x11::x_image_output_open(image_, display, x_window, attributes.visual, attributes.depth, width,
@@ -87,11 +96,7 @@ bool x11_visual_usable(SDL_Window* window) {
     Display* display = nullptr;
     Window x_window = 0;
     XWindowAttributes attributes;
-    if (!x_window_of(window, display, x_window, attributes)) return true;
-    char reason[160];
-    if (x11::visual_usable(attributes.visual, attributes.depth, reason, sizeof reason)) return true;
-    SDL_SetError("%s", reason);
-    return false;
+    return !x_window_of(window, display, x_window, attributes) || attributes_usable(attributes);
 }
 
 Output* open_x_image(SDL_Window* window) { return g_x_image.open(window) ? &g_x_image : nullptr; }

@@ -27,4 +27,6 @@ void present_picture(bool redraw) {
     if (!g_output->update(g_rects, count)) core::presenter_reset(g_presenter);
 }
 
+bool present_pending() { return g_output != nullptr && g_output->pending(); }
+
 }  // namespace sdl_backend

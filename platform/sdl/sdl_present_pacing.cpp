@@ -29,7 +29,9 @@ bool window_shown() {
     return (SDL_GetWindowFlags(g_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
-bool picture_waiting() { return g_redraw || g_screen.changes != g_shown_changes; }
+// Changes the output could not show yet keep presents due, a refresh apart,
+// until it shows them.
+bool picture_waiting() { return g_redraw || g_screen.changes != g_shown_changes || present_pending(); }
 
 void present(int64_t now_ns) {
     present_picture(g_redraw);

@@ -17,6 +17,8 @@ extern SDL_Window* g_window;
 extern Output* g_output;
 
 // Which video driver SDL may use (sdl_video_driver.cpp).
+// True when the environment variable is set and not empty.
+bool env_set(const char* name);
 // True when the environment names a display, or SDL_VIDEODRIVER names a driver.
 bool display_named();
 // Asks SDL only for the kind of display the environment names.
@@ -40,6 +42,8 @@ bool x11_visual_usable(SDL_Window* window);
 // Shows the screen through the output (sdl_present.cpp). `redraw`: the window
 // lost its contents, so all of it is written.
 void present_picture(bool redraw);
+// The output holds changes it has not shown yet.
+bool present_pending();
 
 // When presents fall due (sdl_present_pacing.cpp).
 // After the window opened or changed: the display's refresh rate, and the whole window to be redrawn.

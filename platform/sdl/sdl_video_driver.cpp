@@ -14,12 +14,12 @@ bool shows_nothing(const char* driver) {
     return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+}  // namespace
+
 bool env_set(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }
-
-}  // namespace
 
 // SDL_VIDEODRIVER is SDL's own choice of driver: let SDL try it.
 bool display_named() { return env_set("DISPLAY") || wayland_display_named() || env_set("SDL_VIDEODRIVER"); }

@@ -29,10 +29,7 @@
 
 namespace {
 
-bool env_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
+using sdl_backend::env_set;
 
 // The socket's name as WAYLAND_DISPLAY gives it, libwayland's default otherwise.
 const char* display_name() {

@@ -135,8 +135,8 @@ void shut_down_sdl() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-// The window at its first size on SDL's first display, hidden: video_open shows it once it is ready.
-SDL_Window* create_window() {
+// Where the window opens, on SDL's first display.
+WindowPlace first_place() {
     constexpr int kDisplay = 0;
     WindowPlace place = window_place(kDisplay);
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -144,6 +144,11 @@ SDL_Window* create_window() {
     if (driver != nullptr && SDL_strcmp(driver, "wayland") == 0) {
         place.x = place.y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(kDisplay));
     }
+    return place;
+}
+
+// The window at its first place, hidden: video_open shows it once it is ready.
+SDL_Window* create_window(const WindowPlace& place) {
     SDL_Window* window =
         SDL_CreateWindow("KAVORT", place.x, place.y, place.width, place.height,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -154,14 +159,16 @@ SDL_Window* create_window() {
 // The window and its output (sdl_output_choice.cpp): a hardware renderer's
 // when there is one, otherwise the first that opens.
 bool make_window() {
-    g_window = create_window();
+    // Found once: asking the window manager for its frame can take a while.
+    const WindowPlace place = first_place();
+    g_window = create_window(place);
     if (g_window == nullptr) return false;
     if (hardware_renderer_wanted()) {
         g_output = open_renderer_texture(g_window, true);
         if (g_output != nullptr) return true;
         // Start again on a fresh window: the OpenGL attempt may have recreated it.
         SDL_DestroyWindow(g_window);
-        g_window = create_window();
+        g_window = create_window(place);
         if (g_window == nullptr) return false;
     }
     g_output = open_output(g_window);

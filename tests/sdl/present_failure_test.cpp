@@ -1,7 +1,9 @@
 // A present whose calls fail: the first failure of each call is reported once
 // on standard error, and the program goes on presenting. The failures are made
 // by wrapping the calls at link time (see CMakeLists.txt), in the real window
-// of a private Xvfb or sway, on each of the outputs a window can have.
+// of a private Xvfb or sway, on each of the outputs a window can have. And on
+// Wayland, changes that found every buffer held by the compositor (its releases
+// held back the same way) are still shown.
 //
 // GoogleTest comes before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
@@ -65,6 +67,9 @@ constexpr const char* kWrappedReasons[kWrappedCount] = {kMadeToFail,
                                                         ""};
 int g_calls[kWrappedCount] = {};
 bool g_fail[kWrappedCount] = {};
+// While set, the program's own Wayland queue is not dispatched: the
+// compositor's releases of the buffers wait, and all of them stay held.
+bool g_hold_releases = false;
 
 // Counts the call; true when it is to fail, with SDL's error and errno set as
 // a failing call would.
@@ -89,6 +94,7 @@ XImage* __real_XCreateImage(Display*, Visual*, unsigned, int, int, char*, unsign
 int __real_XPutImage(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
 int __real_memfd_create(const char*, unsigned);
 int __real_wl_display_flush(wl_display*);
+int __real_wl_display_dispatch_queue_pending(wl_display*, wl_event_queue*);
 
 int __wrap_SDL_LockTexture(SDL_Texture* t, const SDL_Rect* r, void** pixels, int* pitch) {
     return made_to_fail(kLockTexture) ? -1 : __real_SDL_LockTexture(t, r, pixels, pitch);
@@ -125,6 +131,9 @@ int __wrap_memfd_create(const char* name, unsigned flags) {
 int __wrap_wl_display_flush(wl_display* display) {
     made_to_fail(kWaylandFlush);
     return __real_wl_display_flush(display);
+}
+int __wrap_wl_display_dispatch_queue_pending(wl_display* display, wl_event_queue* queue) {
+    return g_hold_releases ? 0 : __real_wl_display_dispatch_queue_pending(display, queue);
 }
 }
 
@@ -172,9 +181,9 @@ void present_until_made(const std::vector<Wrapped>& calls, int times) {
     }
 }
 
-// In the child: the window opened, the calls made to fail for a while, then
-// let through again. Reports the counts before and after.
-void run_case(const FailureCase& c, const std::vector<std::string>& environment, int report) {
+// In the child: the graphics window in the session's environment, through
+// the renderer named (or none).
+bool open_window(const std::vector<std::string>& environment, const char* render_driver) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
@@ -182,12 +191,18 @@ void run_case(const FailureCase& c, const std::vector<std::string>& environment,
         const size_t equals = variable.find('=');
         setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
     }
-    if (c.render_driver != nullptr) {
-        setenv("SDL_RENDER_DRIVER", c.render_driver, 1);
+    if (render_driver != nullptr) {
+        setenv("SDL_RENDER_DRIVER", render_driver, 1);
     } else {
         unsetenv("SDL_RENDER_DRIVER");
     }
-    if (!set_video_mode(kGraphicsMode)) {
+    return set_video_mode(kGraphicsMode);
+}
+
+// In the child: the window opened, the calls made to fail for a while, then
+// let through again. Reports the counts before and after.
+void run_case(const FailureCase& c, const std::vector<std::string>& environment, int report) {
+    if (!open_window(environment, c.render_driver)) {
         dprintf(report, "no window");
         return;
     }
@@ -276,5 +291,58 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"XImageNewImage", Session::kX30, nullptr, {kXCreateImage}, kXPutImage, true},
         FailureCase{"WaylandBuffers", Session::kWayland, nullptr, {kMemfdCreate}, kWaylandFlush, false}),
     [](const testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
+
+// In the child: presents while the compositor's releases are held, until a
+// change finds every buffer held and waits; then, with the screen left as it
+// is, the releases let through. Reports whether a change waited, the commits
+// made after the releases, and whether one still waits.
+void run_held_buffers(const std::vector<std::string>& environment, int report) {
+    if (!open_window(environment, nullptr)) {
+        dprintf(report, "no window");
+        return;
+    }
+    set_logical_origin(320, 240);
+    g_hold_releases = true;
+    double give_up = now_seconds() + 30;
+    int16_t x = -300;
+    while (!sdl_backend::present_pending() && now_seconds() < give_up) {
+        set_color(15);
+        move_to(x, -200);
+        line_to(x, 200);
+        x = static_cast<int16_t>(x >= 300 ? -300 : x + 7);
+        key_pending();
+    }
+    const bool waited = sdl_backend::present_pending();
+    g_hold_releases = false;
+    const int before = g_calls[kWaylandFlush];
+    give_up = now_seconds() + 10;
+    while ((sdl_backend::present_pending() || g_calls[kWaylandFlush] == before) && now_seconds() < give_up) {
+        key_pending();
+        SDL_Delay(2);
+    }
+    dprintf(report, "waited=%d commits=%d waiting=%d", waited ? 1 : 0, g_calls[kWaylandFlush] - before,
+            sdl_backend::present_pending() ? 1 : 0);
+    set_video_mode(kDefaultMode);
+}
+
+// Changes that came while the compositor held every buffer are shown once it
+// lets one go, though the screen changes no more (at a prompt, in a pause).
+TEST(WaylandHeldBuffers, WaitingChangesShownOnRelease) {
+    e2e::Sway sway(1024, 768);
+    ASSERT_TRUE(sway.running()) << sway.error();
+    const std::vector<std::string> environment = sway.client_environment();
+    const sdl_test::ChildRun run =
+        sdl_test::run_in_child([&](int report) { run_held_buffers(environment, report); });
+    ASSERT_TRUE(WIFEXITED(run.status)) << "child died, status " << run.status << "; " << run.err;
+    ASSERT_EQ(WEXITSTATUS(run.status), 0);
+    int waited = -1, commits = -1, waiting = -1;
+    ASSERT_EQ(std::sscanf(run.report.c_str(), "waited=%d commits=%d waiting=%d", &waited, &commits, &waiting),
+              3)
+        << run.report;
+    EXPECT_EQ(waited, 1) << "no change found every buffer held";
+    EXPECT_GE(commits, 1) << "the waiting changes were never committed";
+    EXPECT_EQ(waiting, 0) << "changes still wait after the releases";
+    EXPECT_EQ(run.err, "");
+}
 
 }  // namespace

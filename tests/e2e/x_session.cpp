@@ -1018,16 +1018,16 @@ bool viewable(Display* dpy, Window w) {
 
 }  // namespace
 
-void XClient::hide(Window w) {
+bool XClient::hide(Window w) {
     // The WM_CHANGE_STATE request to the window manager; without one the
     // window is unmapped as it would.
     XIconifyWindow(dpy_, w, DefaultScreen(dpy_));
     if (!window_manager_) XUnmapWindow(dpy_, w);
     sync();
-    wait_until([&] { return !viewable(dpy_, w); }, milliseconds(30000));
+    return wait_until([&] { return !viewable(dpy_, w); }, milliseconds(30000));
 }
 
-void XClient::show(Window w) {
+bool XClient::show(Window w) {
     if (window_manager_) {
         // _NET_ACTIVE_WINDOW as a pager sends it: the window manager restores
         // the window, raises and focuses it.
@@ -1044,13 +1044,13 @@ void XClient::show(Window w) {
         XMapRaised(dpy_, w);
     }
     sync();
-    wait_until([&] { return viewable(dpy_, w); }, milliseconds(30000));
+    return wait_until([&] { return viewable(dpy_, w); }, milliseconds(30000));
 }
 
-void XClient::cover(Window w, uint32_t rgb) {
+bool XClient::cover(Window w, uint32_t rgb) {
     take_away_cover();
     const std::optional<XRectangle> place = on_screen(w);
-    if (!place) return;
+    if (!place) return false;
     const int screen = DefaultScreen(dpy_);
     const Visual* visual = DefaultVisual(dpy_, screen);
     const unsigned long pixel = true_color(visual->red_mask, rgb >> 16) |
@@ -1066,7 +1066,7 @@ void XClient::cover(Window w, uint32_t rgb) {
     sync();
     const unsigned long masks = visual->red_mask | visual->green_mask | visual->blue_mask;
     const int x = std::max<int>(place->x, 0) + 2, y = std::max<int>(place->y, 0) + 2;
-    wait_until(
+    return wait_until(
         [&] {
             XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, 1, 1, AllPlanes, ZPixmap);
             if (image == nullptr) return false;

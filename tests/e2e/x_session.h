@@ -252,16 +252,17 @@ public:
     void destroy_window(Window w);
     void resize(Window w, unsigned width, unsigned height);
     // Iconifies the window: asks the window manager to, or without one does
-    // what it would, marking it iconic and unmapping it. Returns once the
-    // window is unmapped (or after a timeout).
-    void hide(Window w);
-    // Restores it: asks the window manager to activate it, or maps it; returns
-    // once it is mapped (or after a timeout).
-    void show(Window w);
+    // what it would, marking it iconic and unmapping it. True once the window
+    // is unmapped, false when it still shows after a timeout.
+    bool hide(Window w);
+    // Restores it: asks the window manager to activate it, or maps it; true
+    // once it is mapped, false when it is not after a timeout.
+    bool show(Window w);
     // Lays a window of a color of its own over every pixel of `w` that is on
-    // the screen, beyond the window manager's reach (override-redirect), and
-    // returns once it shows; take_away_cover unmaps and destroys it.
-    void cover(Window w, uint32_t rgb);
+    // the screen, beyond the window manager's reach (override-redirect); true
+    // once it shows, false when it does not after a timeout (or `w` is not on
+    // the screen). take_away_cover unmaps and destroys it.
+    bool cover(Window w, uint32_t rgb);
     void take_away_cover();
     // Waits for the window's request to become fullscreen; `request` makes
     // it. A window manager grants it; without one this does what it would,

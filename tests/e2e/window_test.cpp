@@ -100,11 +100,14 @@ TEST(Window, NothingIsDrawnWhileMinimised) {
 
     ASSERT_TRUE(s.x().hide(s.window())) << "the window was not minimised";
     // Once the program answers a ping sent after the window was unmapped, it
-    // has read the unmap: any present after that would be one to a minimised
-    // window. A present it made just before is let through first.
+    // has read the unmap: any present after that answer would be one to a
+    // minimised window. The record keeps the order of the program's requests,
+    // so the puts it made before the answer are left out, however late they
+    // are recorded.
+    puts.reset_at_ping_answer(s.x().next_ping_stamp());
     ASSERT_TRUE(s.x().wait_ping_answered(s.window(), kPictureTimeout));
-    sleep_for(milliseconds(200));
-    puts.reset();
+    ASSERT_TRUE(wait_until([&] { return puts.ping_answer_recorded(); }, kPictureTimeout))
+        << "the program's answer to the ping was not recorded";
     sleep_for(milliseconds(3000));  // some 55 frames
     EXPECT_EQ(puts.count(), 0) << "images put while the window was minimised";
     ASSERT_TRUE(s.child().running()) << s.child().errors();

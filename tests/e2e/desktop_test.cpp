@@ -423,10 +423,9 @@ TEST_P(WorkArea, WindowAndFrameFitTheWorkAreaAndSitInItsMiddle) {
     long supplied = 0;
     ASSERT_NE(XGetWMNormalHints(d, s.window(), &hints, &supplied), 0);
     ASSERT_NE(hints.flags & PMinSize, 0) << "no minimum size";
-    EXPECT_GE(hints.min_width, 160);
-    EXPECT_GE(hints.min_height, 120);
-    EXPECT_LE(hints.min_width, 320);
-    EXPECT_LE(hints.min_height, 240);
+    // A quarter of the picture each way, the smallest it can still be made out at.
+    EXPECT_EQ(hints.min_width, 160);
+    EXPECT_EQ(hints.min_height, 120);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ void expect_pieces_add_up(Session& s) {
         kPictureTimeout))
         << "f should pause the animation";
     EXPECT_EQ(non_default_pixels(*paused), 0);
-    s.x().hide(s.window());
-    s.x().show(s.window());
+    ASSERT_TRUE(s.x().hide(s.window())) << "the window was not minimised";
+    ASSERT_TRUE(s.x().show(s.window())) << "the window was not restored";
     // Shown again, the whole window is painted afresh from the screen.
     sleep_for(milliseconds(300));
     const auto repainted = s.wait_picture([](const Picture& p) { return lit_count(p) > 0; });

@@ -74,15 +74,15 @@ TEST(Window, ThePausedPictureComesBackWholeAfterACoverAndAfterAMinimise) {
                                    : std::string("the window cannot be read"));
     };
 
-    s.x().cover(s.window(), kCoverColor);
+    ASSERT_TRUE(s.x().cover(s.window(), kCoverColor)) << "the cover window never showed";
     const std::optional<Picture> covered = s.x().grab_shown(s.window());
     ASSERT_TRUE(covered);
     ASSERT_GT(count_color(*covered, kCoverColor), kWidth * kHeight * 9 / 10) << "the cover does not show";
     s.x().take_away_cover();
     comes_back("the cover was taken away");
 
-    s.x().hide(s.window());
-    s.x().show(s.window());
+    ASSERT_TRUE(s.x().hide(s.window())) << "the window was not minimised";
+    ASSERT_TRUE(s.x().show(s.window())) << "the window was not restored";
     ASSERT_TRUE(s.x().focus(s.window()));
     comes_back("a minimise and restore");
     EXPECT_TRUE(s.child().running());
@@ -98,18 +98,21 @@ TEST(Window, NothingIsDrawnWhileMinimised) {
     ASSERT_TRUE(wait_until([&] { return puts.count() >= 10; }, kPictureTimeout))
         << "the animation's presents were not seen: " << puts.count() << " image puts";
 
-    s.x().hide(s.window());
+    ASSERT_TRUE(s.x().hide(s.window())) << "the window was not minimised";
     // Once the program answers a ping sent after the window was unmapped, it
-    // has read the unmap: any present after that would be one to a minimised
-    // window. A present it made just before is let through first.
+    // has read the unmap: any present after that answer would be one to a
+    // minimised window. The record keeps the order of the program's requests,
+    // so the puts it made before the answer are left out, however late they
+    // are recorded.
+    puts.reset_at_ping_answer(s.x().next_ping_stamp());
     ASSERT_TRUE(s.x().wait_ping_answered(s.window(), kPictureTimeout));
-    sleep_for(milliseconds(200));
-    puts.reset();
+    ASSERT_TRUE(wait_until([&] { return puts.ping_answer_recorded(); }, kPictureTimeout))
+        << "the program's answer to the ping was not recorded";
     sleep_for(milliseconds(3000));  // some 55 frames
     EXPECT_EQ(puts.count(), 0) << "images put while the window was minimised";
     ASSERT_TRUE(s.child().running()) << s.child().errors();
 
-    s.x().show(s.window());
+    ASSERT_TRUE(s.x().show(s.window())) << "the window was not restored";
     EXPECT_TRUE(wait_until([&] { return puts.count() >= 10; }, kPictureTimeout))
         << "no presents after the window was restored: " << puts.count() << " image puts";
 }

@@ -1018,16 +1018,16 @@ bool viewable(Display* dpy, Window w) {
 
 }  // namespace
 
-void XClient::hide(Window w) {
+bool XClient::hide(Window w) {
     // The WM_CHANGE_STATE request to the window manager; without one the
     // window is unmapped as it would.
     XIconifyWindow(dpy_, w, DefaultScreen(dpy_));
     if (!window_manager_) XUnmapWindow(dpy_, w);
     sync();
-    wait_until([&] { return !viewable(dpy_, w); }, milliseconds(30000));
+    return wait_until([&] { return !viewable(dpy_, w); }, milliseconds(30000));
 }
 
-void XClient::show(Window w) {
+bool XClient::show(Window w) {
     if (window_manager_) {
         // _NET_ACTIVE_WINDOW as a pager sends it: the window manager restores
         // the window, raises and focuses it.
@@ -1044,13 +1044,13 @@ void XClient::show(Window w) {
         XMapRaised(dpy_, w);
     }
     sync();
-    wait_until([&] { return viewable(dpy_, w); }, milliseconds(30000));
+    return wait_until([&] { return viewable(dpy_, w); }, milliseconds(30000));
 }
 
-void XClient::cover(Window w, uint32_t rgb) {
+bool XClient::cover(Window w, uint32_t rgb) {
     take_away_cover();
     const std::optional<XRectangle> place = on_screen(w);
-    if (!place) return;
+    if (!place) return false;
     const int screen = DefaultScreen(dpy_);
     const Visual* visual = DefaultVisual(dpy_, screen);
     const unsigned long pixel = true_color(visual->red_mask, rgb >> 16) |
@@ -1066,7 +1066,7 @@ void XClient::cover(Window w, uint32_t rgb) {
     sync();
     const unsigned long masks = visual->red_mask | visual->green_mask | visual->blue_mask;
     const int x = std::max<int>(place->x, 0) + 2, y = std::max<int>(place->y, 0) + 2;
-    wait_until(
+    return wait_until(
         [&] {
             XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, 1, 1, AllPlanes, ZPixmap);
             if (image == nullptr) return false;
@@ -1122,9 +1122,37 @@ namespace {
 
 constexpr unsigned char kShmPutImage = 3;  // MIT-SHM's minor opcode of ShmPutImage
 
-// The closure is the count.
-void count_put(char* count, XRecordInterceptData* intercepted) {
-    if (intercepted->category == XRecordFromClient) ++*reinterpret_cast<long*>(count);
+// A 32-bit field of a recorded request at this byte offset, in the recorded
+// client's byte order.
+uint32_t request_card32(const XRecordInterceptData* intercepted, size_t offset) {
+    uint32_t value = 0;
+    std::memcpy(&value, intercepted->data + offset, sizeof value);
+    if (intercepted->client_swapped) value = __builtin_bswap32(value);
+    return value;
+}
+
+// A SendEvent request carries a 12-byte header and then the event; a
+// ClientMessage of format 32 has its type first, then its window and message
+// type, and from byte 12 its data (the protocol's atom, the stamp).
+constexpr size_t kSentEvent = 12;
+bool answers_ping(const XRecordInterceptData* intercepted, const RecordedPuts& recorded) {
+    if (intercepted->data_len * 4 < kSentEvent + 32) return false;
+    return (intercepted->data[kSentEvent] & 0x7f) == ClientMessage &&
+           request_card32(intercepted, kSentEvent + 12) == recorded.ping_atom &&
+           request_card32(intercepted, kSentEvent + 16) == recorded.stamp;
+}
+
+// The closure is the RecordedPuts.
+void count_put(char* closure, XRecordInterceptData* intercepted) {
+    RecordedPuts& recorded = *reinterpret_cast<RecordedPuts*>(closure);
+    if (intercepted->category == XRecordFromClient && intercepted->data_len > 0) {
+        if (intercepted->data[0] != X_SendEvent) {
+            if (!recorded.awaited) ++recorded.count;
+        } else if (recorded.awaited && answers_ping(intercepted, recorded)) {
+            recorded.awaited = false;
+            recorded.answer_seen = true;
+        }
+    }
     XRecordFreeData(intercepted);
 }
 
@@ -1135,17 +1163,24 @@ ImagePuts::ImagePuts(const std::string& display, Window owned) {
     data_ = XOpenDisplay(display.c_str());
     int major = 0, minor = 0;
     if (control_ == nullptr || data_ == nullptr || XRecordQueryVersion(control_, &major, &minor) == 0) return;
-    XRecordRange* ranges[2] = {XRecordAllocRange(), nullptr};
-    int count = 1;
-    if (ranges[0] == nullptr) return;
+    recorded_.ping_atom = XInternAtom(control_, "_NET_WM_PING", False);
+    XRecordRange* ranges[3] = {XRecordAllocRange(), XRecordAllocRange(), nullptr};
+    int count = 2;
+    if (ranges[0] == nullptr || ranges[1] == nullptr) {
+        for (XRecordRange* range : ranges) {
+            if (range != nullptr) XFree(range);
+        }
+        return;
+    }
     ranges[0]->core_requests.first = ranges[0]->core_requests.last = X_PutImage;
+    ranges[1]->core_requests.first = ranges[1]->core_requests.last = X_SendEvent;
     int opcode = 0, event = 0, error = 0;
     if (XQueryExtension(control_, "MIT-SHM", &opcode, &event, &error) != 0 &&
-        (ranges[1] = XRecordAllocRange()) != nullptr) {
-        ranges[1]->ext_requests.ext_major.first = ranges[1]->ext_requests.ext_major.last =
+        (ranges[2] = XRecordAllocRange()) != nullptr) {
+        ranges[2]->ext_requests.ext_major.first = ranges[2]->ext_requests.ext_major.last =
             static_cast<unsigned char>(opcode);
-        ranges[1]->ext_requests.ext_minor.first = ranges[1]->ext_requests.ext_minor.last = kShmPutImage;
-        count = 2;
+        ranges[2]->ext_requests.ext_minor.first = ranges[2]->ext_requests.ext_minor.last = kShmPutImage;
+        count = 3;
     }
     // A resource's ID names the client that made it.
     XRecordClientSpec client = owned;
@@ -1155,7 +1190,7 @@ ImagePuts::ImagePuts(const std::string& display, Window owned) {
     }
     XSync(control_, False);
     if (context_ != 0 &&
-        XRecordEnableContextAsync(data_, context_, count_put, reinterpret_cast<char*>(&count_)) == 0) {
+        XRecordEnableContextAsync(data_, context_, count_put, reinterpret_cast<char*>(&recorded_)) == 0) {
         XRecordFreeContext(control_, context_);
         context_ = 0;
     }
@@ -1173,12 +1208,24 @@ ImagePuts::~ImagePuts() {
 
 long ImagePuts::count() {
     if (context_ != 0) XRecordProcessReplies(data_);
-    return count_;
+    return recorded_.count;
 }
 
 void ImagePuts::reset() {
     count();
-    count_ = 0;
+    recorded_.count = 0;
+}
+
+void ImagePuts::reset_at_ping_answer(long stamp) {
+    reset();
+    recorded_.stamp = static_cast<uint32_t>(stamp);
+    recorded_.awaited = true;
+    recorded_.answer_seen = false;
+}
+
+bool ImagePuts::ping_answer_recorded() {
+    count();
+    return recorded_.answer_seen;
 }
 
 }  // namespace e2e

@@ -218,6 +218,8 @@ public:
     // before this call, mapped or not (SDL answers a _NET_WM_PING as its event
     // loop reads it); false when the timeout passes first.
     bool wait_ping_answered(Window w, milliseconds timeout);
+    // The stamp that the next ping wait_ping_answered sends carries.
+    long next_ping_stamp() const { return next_ping_; }
 
     // Real key events through XTest, to whichever window has the focus.
     void tap(unsigned long keysym);
@@ -252,16 +254,17 @@ public:
     void destroy_window(Window w);
     void resize(Window w, unsigned width, unsigned height);
     // Iconifies the window: asks the window manager to, or without one does
-    // what it would, marking it iconic and unmapping it. Returns once the
-    // window is unmapped (or after a timeout).
-    void hide(Window w);
-    // Restores it: asks the window manager to activate it, or maps it; returns
-    // once it is mapped (or after a timeout).
-    void show(Window w);
+    // what it would, marking it iconic and unmapping it. True once the window
+    // is unmapped, false when it still shows after a timeout.
+    bool hide(Window w);
+    // Restores it: asks the window manager to activate it, or maps it; true
+    // once it is mapped, false when it is not after a timeout.
+    bool show(Window w);
     // Lays a window of a color of its own over every pixel of `w` that is on
-    // the screen, beyond the window manager's reach (override-redirect), and
-    // returns once it shows; take_away_cover unmaps and destroys it.
-    void cover(Window w, uint32_t rgb);
+    // the screen, beyond the window manager's reach (override-redirect); true
+    // once it shows, false when it does not after a timeout (or `w` is not on
+    // the screen). take_away_cover unmaps and destroys it.
+    bool cover(Window w, uint32_t rgb);
     void take_away_cover();
     // Waits for the window's request to become fullscreen; `request` makes
     // it. A window manager grants it; without one this does what it would,
@@ -275,12 +278,27 @@ private:
     Display* dpy_ = nullptr;
     bool window_manager_ = false;
     Window cover_ = 0;
-    long next_ping_ = 1;
+    // The stamp of this client's next ping: far from the small counters and
+    // early server times that a window manager's own pings carry.
+    long next_ping_ = 0x6b760001;
+};
+
+// What ImagePuts has recorded so far.
+struct RecordedPuts {
+    long count = 0;
+    // While `awaited`, puts are not counted until the answer to the ping with
+    // this stamp comes; `answer_seen` once it has.
+    bool awaited = false;
+    bool answer_seen = false;
+    uint32_t stamp = 0;
+    unsigned long ping_atom = 0;
 };
 
 // Counts the images the X client that owns a window writes (PutImage, and
 // MIT-SHM's ShmPutImage), through the server's RECORD extension: each present
-// of the program writes its window so, whichever way it presents.
+// of the program writes its window so, whichever way it presents. The record
+// also holds the client's answers to pings (SendEvent), in the order the
+// server ran its requests among the puts.
 class ImagePuts {
 public:
     ImagePuts(const std::string& display, Window owned);
@@ -289,15 +307,22 @@ public:
     ImagePuts& operator=(const ImagePuts&) = delete;
 
     bool ok() const { return context_ != 0; }
-    // The puts recorded since the start or the last reset.
+    // The puts recorded since the start, the last reset or the awaited answer.
     long count();
     void reset();
+    // Sets the count to 0 and counts only the puts the client makes after it
+    // answered the _NET_WM_PING with this stamp (XClient::next_ping_stamp,
+    // called before the ping is sent): whatever it put before it read the
+    // events sent ahead of that ping is left out, however late it is recorded.
+    void reset_at_ping_answer(long stamp);
+    // Whether the answer reset_at_ping_answer waits for has been recorded.
+    bool ping_answer_recorded();
 
 private:
     Display* control_ = nullptr;
     Display* data_ = nullptr;
     unsigned long context_ = 0;
-    long count_ = 0;
+    RecordedPuts recorded_;
 };
 
 }  // namespace e2e

@@ -255,10 +255,10 @@ TEST_F(RealProgram, WindowResizedHiddenRestoredAndFullscreen) {
         if (s.width > 8) expect_animating("after a resize");
     }
 
-    client_->hide(window_);
+    EXPECT_TRUE(client_->hide(window_)) << "the window was not minimised";
     e2e::sleep_for(milliseconds(1500));
     EXPECT_TRUE(program_->running()) << "while hidden";
-    client_->show(window_);
+    EXPECT_TRUE(client_->show(window_)) << "the window was not restored";
     EXPECT_TRUE(client_->focus(window_)) << "after it was restored";
     expect_animating("after it was restored");
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/clock.h"
 #include "core/output.h"
 #include "saver/saver_attract.h"
 #include "saver/saver_backend.h"
@@ -25,8 +26,7 @@
 
 namespace {
 
-constexpr int64_t kNsPerSecond = 1'000'000'000;
-constexpr int64_t kNsPerMs = 1'000'000;
+using core::kNsPerSecond;
 // A window of its own starts at the picture's size.
 constexpr unsigned kOwnWidth = 640, kOwnHeight = 480;
 
@@ -113,6 +113,18 @@ bool watch_window(Window w, XWindowAttributes& attributes) {
     XSync(g_display, False);
     g_probing = false;
     return found && !g_probe_failed;
+}
+
+// A window that could not be drawn on: the program's own is taken down again,
+// so that a later open starts afresh. Always false, for video_open to return.
+bool give_up_window(Window w) {
+    if (g_own_window) {
+        XDestroyWindow(g_display, w);
+        XFlush(g_display);
+    }
+    g_own_window = false;
+    g_window = 0;
+    return false;
 }
 
 void present() {
@@ -214,12 +226,12 @@ bool video_open() {
     XWindowAttributes attributes;
     if (!watch_window(w, attributes)) {
         std::fprintf(stderr, "kavort: there is no window 0x%lx\n", static_cast<unsigned long>(w));
-        return false;
+        return give_up_window(w);
     }
     char reason[160];
     if (!x11::visual_usable(attributes.visual, attributes.depth, reason, sizeof reason)) {
         std::fprintf(stderr, "kavort: %s\n", reason);
-        return false;
+        return give_up_window(w);
     }
     g_window = w;
     // Mapped once its events are selected, so that its first Expose is seen.
@@ -227,8 +239,7 @@ bool video_open() {
     if (!x11::x_image_output_open(g_output, g_display, w, attributes.visual, attributes.depth,
                                   std::max(attributes.width, 1), std::max(attributes.height, 1))) {
         std::fprintf(stderr, "kavort: %s failed: %s\n", g_output.failure.call, g_output.failure.reason);
-        g_window = 0;
-        return false;
+        return give_up_window(w);
     }
     core::presenter_reset(g_presenter);
     g_active = true;
@@ -267,13 +278,9 @@ void wait_until(int64_t deadline_ns) {
     if (g_display != nullptr && XPending(g_display) == 0) {
         const int64_t now = elapsed_ns();
         if (until > now) {
-            int timeout_ms = -1;
-            if (until != kNever) {
-                timeout_ms =
-                    static_cast<int>(std::min<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 60'000));
-            }
+            // The services never wait more than a second, so this fits an int.
             pollfd connection{ConnectionNumber(g_display), POLLIN, 0};
-            poll(&connection, 1, timeout_ms);
+            poll(&connection, 1, static_cast<int>(core::ms_rounded_up(until - now)));
         }
     } else if (g_display == nullptr) {
         const int64_t now = elapsed_ns();

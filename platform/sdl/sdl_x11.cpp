@@ -146,11 +146,11 @@ bool x11_display_unreachable(char* reason, size_t size) {
     return true;
 }
 
-void x11_end_if_window_gone() {
+void x11_end_if_window_gone(int status) {
     if (!g_window_gone) return;
     std::fflush(stdout);
     // What SDL holds is still reachable from SDL's own state, and goes with the process.
-    std::exit(0);
+    std::exit(status);
 }
 
 void x11_prefer_named_screen() {

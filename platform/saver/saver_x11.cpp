@@ -22,6 +22,7 @@
 #include "saver/saver_backend.h"
 #include "services/backend.h"
 #include "services/services.h"
+#include "x11/x_connection.h"
 #include "x11/x_image_output.h"
 
 namespace {
@@ -67,17 +68,8 @@ int filter_x_error(Display* display, XErrorEvent* error) {
         g_probe_failed = true;
         return 0;
     }
-    if (g_window != 0 && error->resourceid == g_window &&
-        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-        window_gone();
-    }
+    if (x11::error_says_window_gone(*error, g_window)) window_gone();
     return g_previous_handler(display, error);
-}
-
-int lost_display(Display* display) {
-    std::fprintf(stderr, "kavort: lost the display: the X server \"%s\" closed the connection\n",
-                 DisplayString(display));
-    _exit(1);
 }
 
 // A window id as xscreensaver puts it in XSCREENSAVER_WINDOW: hex with 0x, or decimal.
@@ -208,7 +200,7 @@ bool video_open() {
             return false;
         }
         g_previous_handler = XSetErrorHandler(filter_x_error);
-        XSetIOErrorHandler(lost_display);
+        XSetIOErrorHandler(x11::end_for_lost_display);
     }
     Window w;
     switch (g_options.target) {

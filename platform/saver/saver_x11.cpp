@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,16 +69,6 @@ int filter_x_error(Display* display, XErrorEvent* error) {
     }
     if (x11::error_says_window_gone(*error, g_window)) window_gone();
     return g_previous_handler(display, error);
-}
-
-// A window id as xscreensaver puts it in XSCREENSAVER_WINDOW: hex with 0x, or decimal.
-Window window_from_environment(Window fallback) {
-    const char* text = std::getenv("XSCREENSAVER_WINDOW");
-    if (text == nullptr || *text == '\0') return fallback;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long id = std::strtoul(text, &end, 0);
-    return errno == 0 && end != nullptr && *end == '\0' && id != 0 ? static_cast<Window>(id) : fallback;
 }
 
 Window open_own_window() {
@@ -205,7 +194,7 @@ bool video_open() {
     Window w;
     switch (g_options.target) {
         case saver::Target::kRoot:
-            w = window_from_environment(DefaultRootWindow(g_display));
+            w = DefaultRootWindow(g_display);
             break;
         case saver::Target::kWindowId:
             w = static_cast<Window>(g_options.window_id);

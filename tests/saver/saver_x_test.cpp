@@ -507,6 +507,7 @@ TEST_F(SaverEnds, WithStatusOneAndTheReasonWhenItCannotDraw) {
 struct BadOption {
     std::vector<std::string> args;
     const char* message;
+    std::vector<std::string> environment = {};
 };
 
 TEST(SaverCommandLine, RefusesBadOptionsWithOneLineAndStatusOne) {
@@ -517,10 +518,15 @@ TEST(SaverCommandLine, RefusesBadOptionsWithOneLineAndStatusOne) {
         {{"--vary", "soon"}, "kavort: --vary takes seconds from 0 to 86400, not 'soon'\n"},
         {{"--window-id", "nope"}, "kavort: --window-id takes a window id, decimal or 0x hex, not 'nope'\n"},
         {{"--root", "--fullscreen"}, "kavort: unknown option '--fullscreen' (try --help)\n"},
+        {{"--root"},
+         "kavort: XSCREENSAVER_WINDOW takes a window id, decimal or 0x hex, not '-1'\n",
+         {"XSCREENSAVER_WINDOW=-1"}},
     };
     for (const BadOption& c : cases) {
         // No display at all: the options are read before any is opened.
-        Child saver(KAVORT_SAVER, "", saver_args(c.args));
+        Child::Streams streams = saver_args(c.args);
+        streams.environment = c.environment;
+        Child saver(KAVORT_SAVER, "", streams);
         const auto status = saver.wait_exit(kSaverTimeout);
         ASSERT_TRUE(status) << c.args[0];
         EXPECT_EQ(*status, 1) << c.args[0];

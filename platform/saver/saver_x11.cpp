@@ -50,6 +50,11 @@ bool g_active = false;
 // be had (no display, no such window), which xscreensaver expects as status 1.
 bool g_ever_opened = false;
 bool g_redraw = false;
+// Whether the window is mapped: the program's own from its MapNotify on, a
+// window handed in from the start. Nothing is put on an unmapped one.
+bool g_mapped = false;
+// The screen's change count when it was last presented: no present without a change.
+uint32_t g_shown_changes = 0;
 x11::XImageOutput g_output{};
 core::Presenter g_presenter;
 core::Rect g_rects[core::kMaxRects];
@@ -109,13 +114,15 @@ bool give_up_window(Window w) {
 }
 
 void present() {
-    if (!g_active) return;
+    if (!g_active || !g_mapped) return;
+    if (!g_redraw && services::g_screen.changes == g_shown_changes) return;
     core::OutputPixels out;
     if (!x11::x_image_output_pixels(g_output, out)) return;
     if (g_redraw) {
         core::presenter_reset(g_presenter);
         g_redraw = false;
     }
+    g_shown_changes = services::g_screen.changes;
     const int count = core::present_screen(services::g_screen, g_presenter, out, g_rects);
     if (count > 0) x11::x_image_output_put(g_output, g_rects, count);
 }
@@ -137,6 +144,15 @@ void handle(const XEvent& e) {
             break;
         case Expose:
             if (e.xexpose.window == g_window) g_redraw = true;
+            break;
+        case MapNotify:
+            if (e.xmap.window == g_window) {
+                g_mapped = true;
+                g_redraw = true;
+            }
+            break;
+        case UnmapNotify:
+            if (e.xunmap.window == g_window) g_mapped = false;
             break;
         case DestroyNotify:
             if (e.xdestroywindow.window == g_window) window_gone();
@@ -222,7 +238,9 @@ bool video_open() {
         std::fprintf(stderr, "kavort: %s failed: %s\n", g_output.failure.call, g_output.failure.reason);
         return give_up_window(w);
     }
-    core::presenter_reset(g_presenter);
+    // The first frame goes out on the first pump (on its own window, once that is mapped).
+    g_redraw = true;
+    g_mapped = !g_own_window;
     g_active = true;
     g_ever_opened = true;
     return true;
@@ -234,6 +252,7 @@ void video_close() {
     if (g_own_window) XDestroyWindow(g_display, g_window);
     g_window = 0;
     g_own_window = false;
+    g_mapped = false;
     g_active = false;
     XFlush(g_display);
 }

@@ -476,6 +476,23 @@ TEST_F(SaverEnds, WhenItsOwnWindowIsClosed) {
     EXPECT_EQ(*status, 0) << saver.errors();
 }
 
+// Its own window taken off the screen and put back by another client: the
+// picture comes back and moves on.
+using SaverOwnWindow = SaverX;
+
+TEST_F(SaverOwnWindow, DrawsAgainOnceMappedAgainAfterAnotherClientUnmappedIt) {
+    Child saver = start_saver(saver_args({}));
+    const auto w = x().find_window(kWindowTitle, kSaverTimeout);
+    ASSERT_TRUE(w) << saver.errors();
+    ASSERT_TRUE(ribbon_moves(x(), *w)) << saver.errors();
+    XUnmapWindow(x().display(), *w);
+    x().sync();
+    XMapWindow(x().display(), *w);
+    x().sync();
+    EXPECT_TRUE(ribbon_moves(x(), *w)) << saver.errors();
+    EXPECT_TRUE(saver.running()) << saver.errors();
+}
+
 // Nothing it can draw on: the reason and the animation's refusal, as for a
 // display that cannot show the picture, and status 1, as xscreensaver expects
 // of a hack that cannot run as asked.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ int main(int argc, char** argv) {
         std::fputs(saver::usage_text().c_str(), stdout);
         return 0;
     }
+    saver::Options options = parsed.options;
+    std::string error;
+    if (!saver::take_environment_window(options, std::getenv("XSCREENSAVER_WINDOW"), error)) {
+        std::fprintf(stderr, "kavort: %s\n", error.c_str());
+        return 1;
+    }
 
     struct sigaction action {};
     action.sa_handler = end_at_once;
@@ -39,7 +46,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 
-    saver_backend::configure(parsed.options);
-    for (uint8_t code : saver::start_keys(parsed.options)) core::key_queue_push(services::g_keys, &code, 1);
+    saver_backend::configure(options);
+    for (uint8_t code : saver::start_keys(options)) core::key_queue_push(services::g_keys, &code, 1);
     return run_program();
 }

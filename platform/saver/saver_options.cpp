@@ -23,7 +23,36 @@ std::optional<long> whole_number(const std::string& text) {
     return value;
 }
 
-// A window id in decimal or as 0x hex, as xscreensaver writes it: 1 to 2^32 - 1.
+// Seconds as a plain decimal number: digits, at most one point.
+std::optional<double> seconds(const std::string& text) {
+    bool digit = false, point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit || text.size() > 16) return std::nullopt;
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (value > kMaxVarySeconds) return std::nullopt;
+    return value;
+}
+
+std::string window_id_refusal(const std::string& name, const std::string& value) {
+    return name + " takes a window id, decimal or 0x hex, not '" + value + "'";
+}
+
+ParseResult failure(std::string message) {
+    ParseResult r;
+    r.error = std::move(message);
+    return r;
+}
+
+}  // namespace
+
 std::optional<unsigned long> window_id(const std::string& text) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
@@ -46,31 +75,17 @@ std::optional<unsigned long> window_id(const std::string& text) {
     return value;
 }
 
-// Seconds as a plain decimal number: digits, at most one point.
-std::optional<double> seconds(const std::string& text) {
-    bool digit = false, point = false;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
+bool take_environment_window(Options& options, const char* value, std::string& error) {
+    if (options.target != Target::kRoot || value == nullptr || *value == '\0') return true;
+    const auto id = window_id(value);
+    if (!id) {
+        error = window_id_refusal("XSCREENSAVER_WINDOW", value);
+        return false;
     }
-    if (!digit || text.size() > 16) return std::nullopt;
-    const double value = std::strtod(text.c_str(), nullptr);
-    if (value > kMaxVarySeconds) return std::nullopt;
-    return value;
+    options.target = Target::kWindowId;
+    options.window_id = *id;
+    return true;
 }
-
-ParseResult failure(std::string message) {
-    ParseResult r;
-    r.error = std::move(message);
-    return r;
-}
-
-}  // namespace
 
 ParseResult parse_options(const std::vector<std::string>& args) {
     ParseResult r;
@@ -110,7 +125,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             r.options.help = true;
         } else if (name == "window-id") {
             const auto id = window_id(value);
-            if (!id) return failure("--window-id takes a window id, decimal or 0x hex, not '" + value + "'");
+            if (!id) return failure(window_id_refusal("--window-id", value));
             r.options.window_id = *id;
             window_id_given = true;
         } else if (name == "tail") {

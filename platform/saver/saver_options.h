@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace saver {
 
 enum class Target {
     kOwnWindow,  // a window of its own, for trying it out
-    kRoot,       // $XSCREENSAVER_WINDOW, else the root window
+    kRoot,       // the root window (take_environment_window turns it to $XSCREENSAVER_WINDOW)
     kWindowId,   // a window given by its id (a settings dialog's preview)
 };
 
@@ -43,6 +44,15 @@ struct ParseResult {
 // with one dash or two. A later --root or --window overrides an earlier one;
 // --window-id wins over both, as a preview adds it to the saver's own command.
 ParseResult parse_options(const std::vector<std::string>& args);
+
+// A window id in decimal or as 0x hex, as xscreensaver writes it: 1 to 2^32 - 1.
+std::optional<unsigned long> window_id(const std::string& text);
+
+// --root's window as xscreensaver names it in XSCREENSAVER_WINDOW, whose value
+// is `value` (null when unset): with --root and a value that is not empty the
+// target becomes that window. False, with a line for `error`, for a value that
+// is no window id; the options are then unchanged.
+bool take_environment_window(Options& options, const char* value, std::string& error);
 
 // The --help text, several lines ending with a newline.
 std::string usage_text();

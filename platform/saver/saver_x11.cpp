@@ -11,22 +11,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/clock.h"
 #include "core/output.h"
 #include "saver/saver_attract.h"
 #include "saver/saver_backend.h"
 #include "services/backend.h"
 #include "services/services.h"
+#include "x11/x_connection.h"
 #include "x11/x_image_output.h"
 
 namespace {
 
-constexpr int64_t kNsPerSecond = 1'000'000'000;
-constexpr int64_t kNsPerMs = 1'000'000;
+using core::kNsPerSecond;
 // A window of its own starts at the picture's size.
 constexpr unsigned kOwnWidth = 640, kOwnHeight = 480;
 
@@ -50,6 +50,11 @@ bool g_active = false;
 // be had (no display, no such window), which xscreensaver expects as status 1.
 bool g_ever_opened = false;
 bool g_redraw = false;
+// Whether the window is mapped: the program's own from its MapNotify on, a
+// window handed in from the start. Nothing is put on an unmapped one.
+bool g_mapped = false;
+// The screen's change count when it was last presented: no present without a change.
+uint32_t g_shown_changes = 0;
 x11::XImageOutput g_output{};
 core::Presenter g_presenter;
 core::Rect g_rects[core::kMaxRects];
@@ -67,27 +72,8 @@ int filter_x_error(Display* display, XErrorEvent* error) {
         g_probe_failed = true;
         return 0;
     }
-    if (g_window != 0 && error->resourceid == g_window &&
-        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-        window_gone();
-    }
+    if (x11::error_says_window_gone(*error, g_window)) window_gone();
     return g_previous_handler(display, error);
-}
-
-int lost_display(Display* display) {
-    std::fprintf(stderr, "kavort: lost the display: the X server \"%s\" closed the connection\n",
-                 DisplayString(display));
-    _exit(1);
-}
-
-// A window id as xscreensaver puts it in XSCREENSAVER_WINDOW: hex with 0x, or decimal.
-Window window_from_environment(Window fallback) {
-    const char* text = std::getenv("XSCREENSAVER_WINDOW");
-    if (text == nullptr || *text == '\0') return fallback;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long id = std::strtoul(text, &end, 0);
-    return errno == 0 && end != nullptr && *end == '\0' && id != 0 ? static_cast<Window>(id) : fallback;
 }
 
 Window open_own_window() {
@@ -115,14 +101,28 @@ bool watch_window(Window w, XWindowAttributes& attributes) {
     return found && !g_probe_failed;
 }
 
+// A window that could not be drawn on: the program's own is taken down again,
+// so that a later open starts afresh. Always false, for video_open to return.
+bool give_up_window(Window w) {
+    if (g_own_window) {
+        XDestroyWindow(g_display, w);
+        XFlush(g_display);
+    }
+    g_own_window = false;
+    g_window = 0;
+    return false;
+}
+
 void present() {
-    if (!g_active) return;
+    if (!g_active || !g_mapped) return;
+    if (!g_redraw && services::g_screen.changes == g_shown_changes) return;
     core::OutputPixels out;
     if (!x11::x_image_output_pixels(g_output, out)) return;
     if (g_redraw) {
         core::presenter_reset(g_presenter);
         g_redraw = false;
     }
+    g_shown_changes = services::g_screen.changes;
     const int count = core::present_screen(services::g_screen, g_presenter, out, g_rects);
     if (count > 0) x11::x_image_output_put(g_output, g_rects, count);
 }
@@ -144,6 +144,15 @@ void handle(const XEvent& e) {
             break;
         case Expose:
             if (e.xexpose.window == g_window) g_redraw = true;
+            break;
+        case MapNotify:
+            if (e.xmap.window == g_window) {
+                g_mapped = true;
+                g_redraw = true;
+            }
+            break;
+        case UnmapNotify:
+            if (e.xunmap.window == g_window) g_mapped = false;
             break;
         case DestroyNotify:
             if (e.xdestroywindow.window == g_window) window_gone();
@@ -196,12 +205,12 @@ bool video_open() {
             return false;
         }
         g_previous_handler = XSetErrorHandler(filter_x_error);
-        XSetIOErrorHandler(lost_display);
+        XSetIOErrorHandler(x11::end_for_lost_display);
     }
     Window w;
     switch (g_options.target) {
         case saver::Target::kRoot:
-            w = window_from_environment(DefaultRootWindow(g_display));
+            w = DefaultRootWindow(g_display);
             break;
         case saver::Target::kWindowId:
             w = static_cast<Window>(g_options.window_id);
@@ -214,12 +223,12 @@ bool video_open() {
     XWindowAttributes attributes;
     if (!watch_window(w, attributes)) {
         std::fprintf(stderr, "kavort: there is no window 0x%lx\n", static_cast<unsigned long>(w));
-        return false;
+        return give_up_window(w);
     }
     char reason[160];
     if (!x11::visual_usable(attributes.visual, attributes.depth, reason, sizeof reason)) {
         std::fprintf(stderr, "kavort: %s\n", reason);
-        return false;
+        return give_up_window(w);
     }
     g_window = w;
     // Mapped once its events are selected, so that its first Expose is seen.
@@ -227,10 +236,11 @@ bool video_open() {
     if (!x11::x_image_output_open(g_output, g_display, w, attributes.visual, attributes.depth,
                                   std::max(attributes.width, 1), std::max(attributes.height, 1))) {
         std::fprintf(stderr, "kavort: %s failed: %s\n", g_output.failure.call, g_output.failure.reason);
-        g_window = 0;
-        return false;
+        return give_up_window(w);
     }
-    core::presenter_reset(g_presenter);
+    // The first frame goes out on the first pump (on its own window, once that is mapped).
+    g_redraw = true;
+    g_mapped = !g_own_window;
     g_active = true;
     g_ever_opened = true;
     return true;
@@ -242,6 +252,7 @@ void video_close() {
     if (g_own_window) XDestroyWindow(g_display, g_window);
     g_window = 0;
     g_own_window = false;
+    g_mapped = false;
     g_active = false;
     XFlush(g_display);
 }
@@ -267,13 +278,9 @@ void wait_until(int64_t deadline_ns) {
     if (g_display != nullptr && XPending(g_display) == 0) {
         const int64_t now = elapsed_ns();
         if (until > now) {
-            int timeout_ms = -1;
-            if (until != kNever) {
-                timeout_ms =
-                    static_cast<int>(std::min<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 60'000));
-            }
+            // The services never wait more than a second, so this fits an int.
             pollfd connection{ConnectionNumber(g_display), POLLIN, 0};
-            poll(&connection, 1, timeout_ms);
+            poll(&connection, 1, static_cast<int>(core::ms_rounded_up(until - now)));
         }
     } else if (g_display == nullptr) {
         const int64_t now = elapsed_ns();

@@ -86,9 +86,10 @@ void x11_prefer_named_screen();
 // Once the window exists: its destruction by another client ends the program
 // as a close does.
 void watch_x11_window(SDL_Window* window);
-// Once that destruction was seen: ends the process with status 0 at once,
-// without asking SDL for anything more (video_close calls it first).
-void x11_end_if_window_gone();
+// Once that destruction was seen: ends the process with `status` at once,
+// without asking SDL for anything more (video_close calls it first, with 0 as
+// for a close; exit_process before that, with the status it was given).
+void x11_end_if_window_gone(int status);
 // True, with the reason written to `reason`, when the X display that DISPLAY
 // names cannot be opened.
 bool x11_display_unreachable(char* reason, size_t size);

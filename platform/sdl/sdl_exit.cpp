@@ -8,6 +8,7 @@
 namespace backend {
 
 void exit_process(int status) {
+    sdl_backend::x11_end_if_window_gone(status);
     sdl_backend::video_close();
     SDL_Quit();
     std::exit(status);

@@ -228,7 +228,7 @@ bool video_open() {
 
 void video_close() {
     if (g_window == nullptr) return;
-    x11_end_if_window_gone();
+    x11_end_if_window_gone(0);
     SDL_StopTextInput();
     compose_close();
     destroy_all();

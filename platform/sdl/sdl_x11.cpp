@@ -29,14 +29,13 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "sdl/sdl_backend.h"
+#include "x11/x_connection.h"
 
 namespace {
 
@@ -54,30 +53,12 @@ void window_gone() {
 
 int filter_x_error(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-    if (g_window != 0 && error->resourceid == g_window) {
-        if (g_window_gone) return 0;
-        if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-            window_gone();
-            return 0;
-        }
+    if (g_window_gone && g_window != 0 && error->resourceid == g_window) return 0;
+    if (x11::error_says_window_gone(*error, g_window)) {
+        window_gone();
+        return 0;
     }
     return g_previous_handler(display, error);
-}
-
-int lost_display(Display* display) {
-    const int error = errno;
-    // Xlib reports the server closing the connection as EAGAIN or with no error at all.
-    if (error == 0 || error == EAGAIN || error == EPIPE || error == ECONNRESET) {
-        std::fprintf(stderr, "kavort: lost the display: the X server \"%s\" closed the connection\n",
-                     DisplayString(display));
-    } else {
-        std::fprintf(stderr, "kavort: lost the display: the connection to the X server \"%s\" failed: %s\n",
-                     DisplayString(display), std::strerror(error));
-    }
-    std::fflush(stderr);
-    std::fflush(stdout);
-    // Not exit(): what would run at exit could only talk to the lost server again.
-    _exit(1);
 }
 
 // SDL hands over every X event as a window-manager event while these are
@@ -123,7 +104,7 @@ void install_x_error_filter() {
     if (g_previous_handler != nullptr) return;
     // Xlib hands back its default handler when none was set.
     g_previous_handler = XSetErrorHandler(filter_x_error);
-    XSetIOErrorHandler(lost_display);
+    XSetIOErrorHandler(x11::end_for_lost_display);
 }
 
 void watch_x11_window(SDL_Window* window) {
@@ -146,11 +127,11 @@ bool x11_display_unreachable(char* reason, size_t size) {
     return true;
 }
 
-void x11_end_if_window_gone() {
+void x11_end_if_window_gone(int status) {
     if (!g_window_gone) return;
     std::fflush(stdout);
     // What SDL holds is still reachable from SDL's own state, and goes with the process.
-    std::exit(0);
+    std::exit(status);
 }
 
 void x11_prefer_named_screen() {

@@ -31,9 +31,10 @@ core::PixelFormat format_of(const XImageOutput& output) {
 }  // namespace
 
 bool visual_usable(const Visual* visual, int depth, char* reason, size_t size) {
-    // A DirectColor window is taken to have a colormap that maps each level
-    // to itself (SDL gives it one). Fewer than 15 bits cannot show the
-    // sixteen colors as they are.
+    // A DirectColor window is drawn as if its colormap mapped each level to
+    // itself: nothing here sets that colormap, so on a window whose colormap
+    // maps otherwise the colors come out changed. Fewer than 15 bits cannot
+    // show the sixteen colors as they are.
     if (visual != nullptr && (visual->c_class == TrueColor || visual->c_class == DirectColor) &&
         depth >= 15) {
         return true;

@@ -63,6 +63,43 @@ TEST(SaverOptions, WhereItDraws) {
     }
 }
 
+// XSCREENSAVER_WINDOW, read as strictly as --window-id, and only for --root.
+TEST(SaverOptions, XScreenSaverWindowIsRootsWindowWhenItIsAWindowId) {
+    struct EnvironmentCase {
+        std::vector<std::string> args;
+        const char* value;  // null: unset
+        Target target;
+        unsigned long window_id;
+    };
+    const EnvironmentCase cases[] = {
+        {{"--root"}, nullptr, Target::kRoot, 0},
+        {{"--root"}, "", Target::kRoot, 0},
+        {{"--root"}, "0x1a2B", Target::kWindowId, 0x1a2b},
+        {{"--root"}, "4194305", Target::kWindowId, 4194305},
+        {{"--root"}, "010", Target::kWindowId, 10},  // decimal, not octal
+        {{"--window"}, "0x400001", Target::kOwnWindow, 0},
+        {{"--window-id", "77"}, "0x400001", Target::kWindowId, 77},
+        {{"--window-id", "77"}, "nope", Target::kWindowId, 77},
+    };
+    for (const EnvironmentCase& c : cases) {
+        saver::Options o = parsed(c.args);
+        std::string error;
+        EXPECT_TRUE(saver::take_environment_window(o, c.value, error))
+            << c.args[0] << " " << (c.value != nullptr ? c.value : "(unset)");
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(o.target, c.target) << c.args[0];
+        EXPECT_EQ(o.window_id, c.window_id) << c.args[0];
+    }
+    for (const char* value : {"-1", " 0x10", "0x10 ", "0", "0x", "0x100000000", "12ab", "0x-1"}) {
+        saver::Options o = parsed({"--root"});
+        std::string error;
+        EXPECT_FALSE(saver::take_environment_window(o, value, error)) << value;
+        EXPECT_EQ(error, std::string("XSCREENSAVER_WINDOW takes a window id, decimal or 0x hex, not '") +
+                             value + "'");
+        EXPECT_EQ(o.target, Target::kRoot) << value;
+    }
+}
+
 // An option with its value as the next word and attached with '='.
 std::vector<std::vector<std::string>> both_forms(const std::string& option, const std::string& value) {
     return {{option, value}, {option + "=" + value}};

@@ -476,6 +476,23 @@ TEST_F(SaverEnds, WhenItsOwnWindowIsClosed) {
     EXPECT_EQ(*status, 0) << saver.errors();
 }
 
+// Its own window taken off the screen and put back by another client: the
+// picture comes back and moves on.
+using SaverOwnWindow = SaverX;
+
+TEST_F(SaverOwnWindow, DrawsAgainOnceMappedAgainAfterAnotherClientUnmappedIt) {
+    Child saver = start_saver(saver_args({}));
+    const auto w = x().find_window(kWindowTitle, kSaverTimeout);
+    ASSERT_TRUE(w) << saver.errors();
+    ASSERT_TRUE(ribbon_moves(x(), *w)) << saver.errors();
+    XUnmapWindow(x().display(), *w);
+    x().sync();
+    XMapWindow(x().display(), *w);
+    x().sync();
+    EXPECT_TRUE(ribbon_moves(x(), *w)) << saver.errors();
+    EXPECT_TRUE(saver.running()) << saver.errors();
+}
+
 // Nothing it can draw on: the reason and the animation's refusal, as for a
 // display that cannot show the picture, and status 1, as xscreensaver expects
 // of a hack that cannot run as asked.
@@ -507,6 +524,7 @@ TEST_F(SaverEnds, WithStatusOneAndTheReasonWhenItCannotDraw) {
 struct BadOption {
     std::vector<std::string> args;
     const char* message;
+    std::vector<std::string> environment = {};
 };
 
 TEST(SaverCommandLine, RefusesBadOptionsWithOneLineAndStatusOne) {
@@ -517,10 +535,15 @@ TEST(SaverCommandLine, RefusesBadOptionsWithOneLineAndStatusOne) {
         {{"--vary", "soon"}, "kavort: --vary takes seconds from 0 to 86400, not 'soon'\n"},
         {{"--window-id", "nope"}, "kavort: --window-id takes a window id, decimal or 0x hex, not 'nope'\n"},
         {{"--root", "--fullscreen"}, "kavort: unknown option '--fullscreen' (try --help)\n"},
+        {{"--root"},
+         "kavort: XSCREENSAVER_WINDOW takes a window id, decimal or 0x hex, not '-1'\n",
+         {"XSCREENSAVER_WINDOW=-1"}},
     };
     for (const BadOption& c : cases) {
         // No display at all: the options are read before any is opened.
-        Child saver(KAVORT_SAVER, "", saver_args(c.args));
+        Child::Streams streams = saver_args(c.args);
+        streams.environment = c.environment;
+        Child saver(KAVORT_SAVER, "", streams);
         const auto status = saver.wait_exit(kSaverTimeout);
         ASSERT_TRUE(status) << c.args[0];
         EXPECT_EQ(*status, 1) << c.args[0];

@@ -1,0 +1,26 @@
+// What any X client of the program does when its connection or its window
+// goes: the line a lost display is reported with, and which X errors only say
+// that the window drawn on is gone. Plain Xlib; the window may be anyone's.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstddef>
+
+namespace x11 {
+
+// "lost the display: ..." without "kavort: " or a newline, for the X server
+// named `name`, after a failure with errno `error` (Xlib reports the server
+// closing the connection as EAGAIN, EPIPE, ECONNRESET or no error at all).
+void lost_display_reason(const char* name, int error, char* out, size_t size);
+
+// An XIOErrorHandler: "kavort: " and that reason on standard error, the
+// standard streams flushed, then _exit(1). Not exit(): what would run at exit
+// could only talk to the lost server again.
+int end_for_lost_display(Display* display);
+
+// True when `error` is BadWindow or BadDrawable about `window` (not 0): the
+// window was destroyed by its owner.
+bool error_says_window_gone(const XErrorEvent& error, Window window);
+
+}  // namespace x11

@@ -138,12 +138,12 @@ Sway::Sway(int width, int height, int scale) {
     }
 }
 
-Sway::~Sway() {
+Compositor::~Compositor() {
     reap(pid_);
     remove_runtime_dir(dir_);
 }
 
-std::vector<std::string> Sway::client_environment() const {
+std::vector<std::string> Compositor::client_environment() const {
     return {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=" + socket_};
 }
 
@@ -220,6 +220,7 @@ std::string Sway::window_tree() const {
 }
 
 Weston::Weston() {
+    socket_ = "wayland-kavort";
     dir_ = make_runtime_dir();
     if (dir_.empty()) {
         error_ = "cannot make a runtime folder for the compositor";
@@ -238,15 +239,6 @@ Weston::Weston() {
     if (!up || !socket_accepts(dir_ + "/" + socket_)) {
         error_ = "weston did not start (is the weston package installed?)";
     }
-}
-
-Weston::~Weston() {
-    reap(pid_);
-    remove_runtime_dir(dir_);
-}
-
-std::vector<std::string> Weston::client_environment() const {
-    return {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=" + socket_};
 }
 
 }  // namespace e2e

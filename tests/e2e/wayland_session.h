@@ -18,13 +18,15 @@ namespace e2e {
 // True once something accepts connections on the Unix socket at `path`.
 bool socket_accepts(const std::string& path);
 
-class Sway {
+// What every compositor of a test's own has: its runtime folder and socket,
+// its process (ended and reaped, the folder removed, at the end), and the
+// reason it did not start.
+class Compositor {
 public:
-    // An output of width x height pixels at the given output scale.
-    Sway(int width, int height, int scale = 1);
-    ~Sway();
-    Sway(const Sway&) = delete;
-    Sway& operator=(const Sway&) = delete;
+    Compositor() = default;
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
 
     bool running() const { return error_.empty(); }
     const std::string& error() const { return error_; }
@@ -33,6 +35,18 @@ public:
     std::vector<std::string> client_environment() const;
     // The compositor's socket.
     std::string socket_path() const { return dir_ + "/" + socket_; }
+
+protected:
+    std::string dir_;     // XDG_RUNTIME_DIR
+    std::string socket_;  // WAYLAND_DISPLAY
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
+class Sway : public Compositor {
+public:
+    // An output of width x height pixels at the given output scale.
+    Sway(int width, int height, int scale = 1);
 
     // The whole output as grim captures it, in pixels.
     std::optional<Image> screenshot() const;
@@ -48,33 +62,13 @@ private:
     // Runs a client program with the compositor's environment; its standard
     // output, and whether it exited with status 0.
     bool run_client(const std::vector<std::string>& args, std::string* out) const;
-
-    std::string dir_;     // XDG_RUNTIME_DIR
-    std::string socket_;  // WAYLAND_DISPLAY
-    pid_t pid_ = -1;
-    std::string error_;
 };
 
 // weston with its headless backend: a compositor without a seat, so without
 // keyboard or pointer. Run as sway is, under root as user 65534.
-class Weston {
+class Weston : public Compositor {
 public:
     Weston();
-    ~Weston();
-    Weston(const Weston&) = delete;
-    Weston& operator=(const Weston&) = delete;
-
-    bool running() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-    std::vector<std::string> client_environment() const;
-    // The socket's path.
-    std::string socket_path() const { return dir_ + "/" + socket_; }
-
-private:
-    std::string dir_;
-    std::string socket_ = "wayland-kavort";
-    pid_t pid_ = -1;
-    std::string error_;
 };
 
 }  // namespace e2e

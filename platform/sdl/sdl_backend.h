@@ -40,7 +40,7 @@ bool video_events_wake();
 void video_window_changed();  // resized or moved to another display
 void video_toggle_fullscreen();
 
-// Presents (sdl_present_pacing.cpp). Shows the screen if it changed (or the
+// Presents (sdl_present.cpp). Shows the screen if it changed (or the
 // window asked for a redraw) and the last present is at least one display
 // refresh ago.
 void video_present_if_due();

@@ -61,7 +61,7 @@ bool hardware_renderer_wanted();
 // SDL_RENDER_DRIVER (or its hint) is set.
 bool render_driver_named();
 
-// Failures of the calls an output makes (sdl_present_errors.cpp): the first of
+// Failures of the calls an output makes (sdl_present.cpp): the first of
 // each call is reported once on standard error, and the program goes on.
 void present_failed(const char* call, const char* reason);
 // For SDL's calls: true when `result` is SDL's 0; otherwise the failure is

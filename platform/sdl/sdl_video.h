@@ -45,7 +45,7 @@ void present_picture(bool redraw);
 // The output holds changes it has not shown yet.
 bool present_pending();
 
-// When presents fall due (sdl_present_pacing.cpp).
+// When presents fall due (sdl_present.cpp).
 // After the window opened or changed: the display's refresh rate, and the whole window to be redrawn.
 void pacing_window_changed();
 // Once the window is shown: the first present falls due at once.

@@ -49,13 +49,11 @@ bool g_active = false;
 // Whether the output ever opened: an end before that is a run that could not
 // be had (no display, no such window), which xscreensaver expects as status 1.
 bool g_ever_opened = false;
-bool g_redraw = false;
 // Whether the window is mapped: the program's own from its MapNotify on, a
 // window handed in from the start. Nothing is put on an unmapped one.
 bool g_mapped = false;
-// The screen's change count when it was last presented: no present without a change.
-uint32_t g_shown_changes = 0;
 x11::XImageOutput g_output{};
+// What the window shows: no present without a change, or a redraw asked for.
 core::Presenter g_presenter;
 core::Rect g_rects[core::kMaxRects];
 XErrorHandler g_previous_handler = nullptr;
@@ -115,14 +113,9 @@ bool give_up_window(Window w) {
 
 void present() {
     if (!g_active || !g_mapped) return;
-    if (!g_redraw && services::g_screen.changes == g_shown_changes) return;
+    if (!core::present_due(services::g_screen, g_presenter)) return;
     core::OutputPixels out;
     if (!x11::x_image_output_pixels(g_output, out)) return;
-    if (g_redraw) {
-        core::presenter_reset(g_presenter);
-        g_redraw = false;
-    }
-    g_shown_changes = services::g_screen.changes;
     const int count = core::present_screen(services::g_screen, g_presenter, out, g_rects);
     if (count > 0) x11::x_image_output_put(g_output, g_rects, count);
 }
@@ -134,7 +127,7 @@ void resize(int width, int height) {
             std::fprintf(stderr, "kavort: %s failed: %s\n", g_output.failure.call, g_output.failure.reason);
         }
     }
-    g_redraw = true;
+    core::presenter_reset(g_presenter);
 }
 
 void handle(const XEvent& e) {
@@ -143,12 +136,12 @@ void handle(const XEvent& e) {
             if (e.xconfigure.window == g_window) resize(e.xconfigure.width, e.xconfigure.height);
             break;
         case Expose:
-            if (e.xexpose.window == g_window) g_redraw = true;
+            if (e.xexpose.window == g_window) core::presenter_reset(g_presenter);
             break;
         case MapNotify:
             if (e.xmap.window == g_window) {
                 g_mapped = true;
-                g_redraw = true;
+                core::presenter_reset(g_presenter);
             }
             break;
         case UnmapNotify:
@@ -239,7 +232,7 @@ bool video_open() {
         return give_up_window(w);
     }
     // The first frame goes out on the first pump (on its own window, once that is mapped).
-    g_redraw = true;
+    core::presenter_reset(g_presenter);
     g_mapped = !g_own_window;
     g_active = true;
     g_ever_opened = true;
@@ -259,7 +252,7 @@ void video_close() {
 
 bool video_active() { return g_active; }
 
-void video_redraw_needed() { g_redraw = true; }
+void video_redraw_needed() { core::presenter_reset(g_presenter); }
 
 void pump_events() {
     if (g_display != nullptr) {

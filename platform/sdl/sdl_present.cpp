@@ -27,11 +27,10 @@
 namespace sdl_backend {
 namespace {
 
-core::Presenter g_presenter;  // what the output shows
+// What the output shows, and whether the window lost its contents.
+core::Presenter g_presenter;
 core::Rect g_rects[core::kMaxRects];
 
-uint32_t g_shown_changes = 0;  // g_screen.changes at the last present
-bool g_redraw = false;         // the window lost its contents
 int64_t g_refresh_ns = kNsPerSecond / kDefaultRefreshHz;
 int64_t g_last_present_ns = 0;
 bool g_presented = false;  // the window has shown a picture
@@ -57,12 +56,23 @@ bool window_shown() {
 
 // Changes the output could not show yet keep presents due, a refresh apart,
 // until it shows them.
-bool picture_waiting() { return g_redraw || g_screen.changes != g_shown_changes || present_pending(); }
+bool picture_waiting() { return core::present_due(g_screen, g_presenter) || present_pending(); }
+
+// Pixels new to the presenter are written whole.
+void show_picture() {
+    core::OutputPixels out{};
+    bool fresh = false;
+    if (g_output == nullptr || !g_output->pixels(out, fresh)) {
+        core::present_missed(g_screen, g_presenter, false);
+        return;
+    }
+    if (fresh) core::presenter_reset(g_presenter);
+    const int count = core::present_screen(g_screen, g_presenter, out, g_rects);
+    if (!g_output->update(g_rects, count)) core::present_missed(g_screen, g_presenter, true);
+}
 
 void present(int64_t now_ns) {
-    present_picture(g_redraw);
-    g_shown_changes = g_screen.changes;
-    g_redraw = false;
+    show_picture();
     g_last_present_ns = now_ns;
     g_presented = true;
 }
@@ -77,27 +87,15 @@ bool reported_before(const char* call) {
 
 }  // namespace
 
-void present_picture(bool redraw) {
-    if (g_output == nullptr) return;
-    // A window that lost its contents, or pixels new to the presenter, are written whole.
-    if (redraw) core::presenter_reset(g_presenter);
-    core::OutputPixels out{};
-    bool fresh = false;
-    if (!g_output->pixels(out, fresh)) return;
-    if (fresh) core::presenter_reset(g_presenter);
-    const int count = core::present_screen(g_screen, g_presenter, out, g_rects);
-    if (!g_output->update(g_rects, count)) core::presenter_reset(g_presenter);
-}
-
 bool present_pending() { return g_output != nullptr && g_output->pending(); }
 
 void pacing_window_changed() {
     update_refresh();
-    g_redraw = true;
+    core::presenter_reset(g_presenter);
 }
 
 void pacing_present_due_now() {
-    g_redraw = true;
+    core::presenter_reset(g_presenter);
     g_presented = false;
     g_last_present_ns = elapsed_ns() - g_refresh_ns;
 }
@@ -113,7 +111,7 @@ int64_t video_present_deadline() {
     return g_last_present_ns + g_refresh_ns;
 }
 
-void video_redraw_needed() { g_redraw = true; }
+void video_redraw_needed() { core::presenter_reset(g_presenter); }
 
 SDL_Window* video_shown_window() { return g_presented ? g_window : nullptr; }
 

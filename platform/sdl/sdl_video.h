@@ -39,10 +39,7 @@ bool renderer_is_hardware(SDL_Renderer* renderer);
 // sixteen colors; true off X (sdl_output_x_image.cpp).
 bool x11_visual_usable(SDL_Window* window);
 
-// Shows the screen through the output (sdl_present.cpp). `redraw`: the window
-// lost its contents, so all of it is written.
-void present_picture(bool redraw);
-// The output holds changes it has not shown yet.
+// The output holds changes it has not shown yet (sdl_present.cpp).
 bool present_pending();
 
 // When presents fall due (sdl_present.cpp).

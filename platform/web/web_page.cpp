@@ -85,16 +85,12 @@ int g_canvas_width = core::kScreenWidth;
 int g_canvas_height = core::kScreenHeight;
 core::Presenter g_presenter{};
 core::Rect g_rects[core::kMaxRects];
-uint32_t g_shown_changes = 0;
-
-bool picture_waiting() { return !g_presenter.valid || g_screen.changes != g_shown_changes; }
 
 void present() {
     const core::OutputPixels out{reinterpret_cast<uint8_t*>(g_rgba),
                                  g_canvas_width * static_cast<int>(sizeof(uint32_t)), g_canvas_width,
                                  g_canvas_height, core::kRgba8888};
     const int count = core::present_screen(g_screen, g_presenter, out, g_rects);
-    g_shown_changes = g_screen.changes;
     if (count == 0) return;
     // One box around the rectangles: the canvas takes one region a present.
     int left = g_rects[0].x, top = g_rects[0].y;
@@ -168,7 +164,7 @@ void pump_events() {
             place(fields[kWidth], fields[kHeight], fields[kFill] != 0);
         }
     }
-    if (picture_waiting() && web_present_due() != 0) present();
+    if (core::present_due(g_screen, g_presenter) && web_present_due() != 0) present();
 }
 
 void wait_until(int64_t deadline_ns) {

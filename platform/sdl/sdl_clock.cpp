@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "sdl/sdl_backend.h"
+#include "sdl/sdl_clock.h"
 #include "sdl/sdl_pacing.h"
 
 namespace {

@@ -22,7 +22,8 @@
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_output.h"
 #include "sdl/sdl_pacing.h"
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_present.h"
+#include "sdl/sdl_window.h"
 
 namespace sdl_backend {
 namespace {
@@ -111,8 +112,6 @@ int64_t video_present_deadline() {
     return g_last_present_ns + g_refresh_ns;
 }
 
-void video_redraw_needed() { core::presenter_reset(g_presenter); }
-
 SDL_Window* video_shown_window() { return g_presented ? g_window : nullptr; }
 
 void present_failed(const char* call, const char* reason) {
@@ -128,3 +127,6 @@ bool present_call_ok(const char* call, int result) {
 }
 
 }  // namespace sdl_backend
+
+// The window lost its contents: exposed, restored, resized.
+void backend::video_redraw_needed() { core::presenter_reset(sdl_backend::g_presenter); }

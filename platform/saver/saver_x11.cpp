@@ -17,6 +17,7 @@
 
 #include "core/clock.h"
 #include "core/output.h"
+#include "posix/clock.h"
 #include "saver/saver_attract.h"
 #include "saver/saver_backend.h"
 #include "services/backend.h"
@@ -29,14 +30,6 @@ namespace {
 using core::kNsPerSecond;
 // A window of its own starts at the picture's size.
 constexpr unsigned kOwnWidth = 640, kOwnHeight = 480;
-
-int64_t monotonic_ns() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
-
-const int64_t g_start_ns = monotonic_ns();
 
 saver::Options g_options;
 saver::Attract g_attract{0, 0, INT64_MAX};
@@ -170,7 +163,7 @@ uint64_t fresh_seed() {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(now.tv_sec) << 30 ^
-           static_cast<uint64_t>(getpid()) << 20 ^ static_cast<uint64_t>(monotonic_ns());
+           static_cast<uint64_t>(getpid()) << 20 ^ static_cast<uint64_t>(posix::monotonic_ns());
 }
 
 }  // namespace
@@ -186,8 +179,6 @@ void configure(const saver::Options& options) {
 }  // namespace saver_backend
 
 namespace backend {
-
-int64_t elapsed_ns() { return monotonic_ns() - g_start_ns; }
 
 bool video_open() {
     if (g_active) return true;
@@ -275,13 +266,8 @@ void wait_until(int64_t deadline_ns) {
             pollfd connection{ConnectionNumber(g_display), POLLIN, 0};
             poll(&connection, 1, static_cast<int>(core::ms_rounded_up(until - now)));
         }
-    } else if (g_display == nullptr) {
-        const int64_t now = elapsed_ns();
-        if (until > now && until != kNever) {
-            const timespec pause{static_cast<time_t>((until - now) / kNsPerSecond),
-                                 static_cast<long>((until - now) % kNsPerSecond)};
-            nanosleep(&pause, nullptr);
-        }
+    } else if (g_display == nullptr && until != kNever) {
+        posix::sleep_until(until);
     }
     pump_events();
 }

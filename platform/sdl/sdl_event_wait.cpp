@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "core/clock.h"
+#include "posix/clock.h"
 #include "sdl/sdl_backend.h"
-#include "sdl/sdl_clock.h"
 #include "sdl/sdl_events.h"
 #include "sdl/sdl_present.h"
 #include "sdl/sdl_video_driver.h"
@@ -20,7 +20,7 @@ void wait_until(int64_t deadline_ns) {
     sdl_backend::compose_idle();
     const int64_t now = elapsed_ns();
     if (!video_active()) {
-        sdl_backend::sleep_until(deadline_ns);
+        posix::sleep_until(deadline_ns);
         return;
     }
     const int64_t wake =
@@ -28,7 +28,7 @@ void wait_until(int64_t deadline_ns) {
     // On the drivers that show nothing SDL has no wait for events: its wait
     // would look for them every millisecond. No event comes there to wait for.
     if (!sdl_backend::video_events_wake()) {
-        sdl_backend::sleep_until(wake);
+        posix::sleep_until(wake);
         pump_events();
         return;
     }

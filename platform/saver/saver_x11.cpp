@@ -183,9 +183,10 @@ namespace backend {
 bool video_open() {
     if (g_active) return true;
     if (g_display == nullptr) {
-        g_display = XOpenDisplay(nullptr);
+        char reason[512];
+        g_display = x11::open_display(reason, sizeof reason);
         if (g_display == nullptr) {
-            std::fprintf(stderr, "kavort: cannot open display \"%s\"\n", XDisplayName(nullptr));
+            std::fprintf(stderr, "kavort: %s\n", reason);
             return false;
         }
         g_previous_handler = XSetErrorHandler(filter_x_error);

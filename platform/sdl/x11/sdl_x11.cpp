@@ -162,13 +162,10 @@ bool x_key_press(const SDL_SysWMmsg& message, XKeyPress& out) {
 }
 
 bool x11_display_unreachable(char* reason, size_t size) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display != nullptr) {
-        XCloseDisplay(display);
-        return false;
-    }
-    std::snprintf(reason, size, "cannot open display \"%s\"", XDisplayName(nullptr));
-    return true;
+    Display* display = x11::open_display(reason, size);
+    if (display == nullptr) return true;
+    XCloseDisplay(display);
+    return false;
 }
 
 void x11_end_if_window_gone(int status) {

@@ -54,7 +54,7 @@ XErrorHandler g_previous_handler = nullptr;
 bool g_probing = false;
 bool g_probe_failed = false;
 
-[[noreturn]] void window_gone() { backend::exit_process(0); }
+[[noreturn]] void window_gone() { services::end_program(0); }
 
 // The window drawn on destroyed by its owner: the run is over. Errors while a
 // given window is first looked at are answers; the rest go to Xlib's handler.

@@ -14,7 +14,6 @@
 // Elsewhere both are SDL's.
 #include <SDL.h>
 
-#include "input.h"
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_events.h"
 #include "sdl/sdl_present.h"
@@ -78,7 +77,7 @@ bool is_enter(SDL_Scancode scancode) {
 void handle_window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            exit_program(0);
+            services::end_program(0);
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -106,7 +105,7 @@ void handle_event(const SDL_Event& event) {
         case SDL_QUIT:
             // SDL's Wayland driver quits when the compositor goes away.
             wayland_exit_if_lost();
-            exit_program(0);
+            services::end_program(0);
         case SDL_MOUSEMOTION:
             video_pointer_moved();
             break;
@@ -118,7 +117,7 @@ void handle_event(const SDL_Event& event) {
                 if (event.key.repeat == 0) video_toggle_fullscreen();
                 g_decoder.suppress_text = true;
             } else if (core::is_interrupt_key(key.usage, key.modifiers, key.symbol)) {
-                exit_program(0);
+                services::end_program(0);
             } else {
                 core::decode_key_press(g_decoder, g_keys, key.usage, key.modifiers, key.symbol);
                 if (key_text_waiting) core::decode_text_input(g_decoder, g_keys, g_key_text);

@@ -10,7 +10,6 @@
 #include "core/clock.h"
 #include "core/output.h"
 #include "core/placement.h"
-#include "input.h"
 #include "services/backend.h"
 #include "services/services.h"
 #include "web/web_backend.h"
@@ -157,7 +156,7 @@ void pump_events() {
         if (kind == kKeyEvent) {
             const auto modifiers = static_cast<unsigned>(fields[kModifiers]);
             // Ctrl+C and Ctrl+Break end the program whatever it waits for, as on the desktop.
-            if (core::is_interrupt_key(fields[kUsage], modifiers, fields[kSymbol])) exit_program(0);
+            if (core::is_interrupt_key(fields[kUsage], modifiers, fields[kSymbol])) services::end_program(0);
             core::decode_key_press(g_decoder, g_keys, fields[kUsage], modifiers, fields[kSymbol]);
             core::decode_text_input(g_decoder, g_keys, text);
         } else if (kind == kLayoutEvent) {

@@ -225,6 +225,10 @@ TEST_F(Services, ClockRandomAndExit) {
     const int jumped = setjmp(hooks.exit_jump);
     if (jumped == 0) exit_program(3);
     EXPECT_EQ(jumped, 1 + 3);
+    // A backend's own end of the run goes the same way.
+    const int ended = setjmp(hooks.exit_jump);
+    if (ended == 0) services::end_program(5);
+    EXPECT_EQ(ended, 1 + 5);
 }
 
 }  // namespace

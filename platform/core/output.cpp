@@ -264,17 +264,17 @@ void presenter_reset(Presenter& p) {
     p.redraw = true;
 }
 
-bool present_due(const Screen& s, const Presenter& p) { return p.redraw || s.changes != p.shown_changes; }
+bool present_due(const Screen& s, const Presenter& p) { return p.redraw || s.revision != p.shown_revision; }
 
 void present_missed(const Screen& s, Presenter& p, bool unshown) {
     p.redraw = false;
-    p.shown_changes = s.changes;
+    p.shown_revision = s.revision;
     if (unshown) p.valid = false;
 }
 
 int present_screen(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects) {
     p.redraw = false;
-    p.shown_changes = s.changes;
+    p.shown_revision = s.revision;
     bool whole = !p.valid || !same_output(p, out);
     for (int i = 0; i < 16; ++i) {
         const uint32_t rgb = palette_to_rgb888(s.palette[i]);

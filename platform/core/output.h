@@ -57,7 +57,7 @@ struct Presenter {
     bool valid;  // false: the output shows nothing known
     // A present is due whatever the screen's changes (presenter_reset).
     bool redraw;
-    uint32_t shown_changes;  // the screen's change count at the last present
+    uint32_t shown_revision;  // the screen's revision at the last present
 
     Placement place;
     uint32_t rgb[16];     // the palette as shown

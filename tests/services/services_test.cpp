@@ -117,17 +117,17 @@ TEST_F(Services, GraphicsModeOpensResetsAndAsksForARedrawOrChangesNothing) {
 }
 
 TEST_F(Services, TextGoesToStandardOutputAndOntoThePictureOrWhereTheBackendShowsIt) {
-    const uint32_t changes = services::g_screen.changes;
+    const uint32_t changes = services::g_screen.revision;
     print_text("refused\n");
     EXPECT_EQ(hooks.out, "refused\n");
     EXPECT_EQ(hooks.without_picture, "refused\n");
-    EXPECT_EQ(services::g_screen.changes, changes);
+    EXPECT_EQ(services::g_screen.revision, changes);
 
     hooks.active = true;
     print_text("ab");
     EXPECT_EQ(hooks.out, "refused\nab");
     EXPECT_EQ(hooks.without_picture, "refused\n");
-    EXPECT_NE(services::g_screen.changes, changes);
+    EXPECT_NE(services::g_screen.revision, changes);
     EXPECT_EQ(services::g_screen.text_column, 2);
 }
 

@@ -28,7 +28,7 @@ namespace backend {
 
 void wait_until(int64_t) {
     ++g_calls;
-    sdl_backend::pump_events();
+    pump_events();
 }
 
 }  // namespace backend

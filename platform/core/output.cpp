@@ -259,9 +259,22 @@ uint32_t pack_rgb888(const PixelFormat& f, uint32_t rgb) {
            pack_component(rgb & 255, f.blue_mask) | f.alpha_mask;
 }
 
-void presenter_reset(Presenter& p) { p.valid = false; }
+void presenter_reset(Presenter& p) {
+    p.valid = false;
+    p.redraw = true;
+}
+
+bool present_due(const Screen& s, const Presenter& p) { return p.redraw || s.revision != p.shown_revision; }
+
+void present_missed(const Screen& s, Presenter& p, bool unshown) {
+    p.redraw = false;
+    p.shown_revision = s.revision;
+    if (unshown) p.valid = false;
+}
 
 int present_screen(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects) {
+    p.redraw = false;
+    p.shown_revision = s.revision;
     bool whole = !p.valid || !same_output(p, out);
     for (int i = 0; i < 16; ++i) {
         const uint32_t rgb = palette_to_rgb888(s.palette[i]);

@@ -55,6 +55,9 @@ struct Presenter {
     int pitch, width, height;
     PixelFormat format;
     bool valid;  // false: the output shows nothing known
+    // A present is due whatever the screen's changes (presenter_reset).
+    bool redraw;
+    uint32_t shown_revision;  // the screen's revision at the last present
 
     Placement place;
     uint32_t rgb[16];     // the palette as shown
@@ -71,13 +74,24 @@ struct Presenter {
     int16_t y_first[kScreenHeight], y_last[kScreenHeight];
 };
 
-// Forgets what the output shows: the next present writes all of it.
+// Forgets what the output shows: a present is due, and it writes all of it.
 void presenter_reset(Presenter& p);
+
+// Whether a present through p has something to show: the screen changed
+// since p last presented it, or p was reset since.
+bool present_due(const Screen& s, const Presenter& p);
+
+// A present through p that the output could not take (no pixels to write) or
+// could not show (`unshown`: the pixels written may not be on the output):
+// what changed so far is no longer due, as after a present, and the screen's
+// change marks keep it for the next one; an unshown present makes the next
+// one write all of the output.
+void present_missed(const Screen& s, Presenter& p, bool unshown);
 
 // Makes the output show the screen. Writes only output pixels whose screen
 // pixels changed since the last present to this output (all of it, borders
 // black, when the output, its size or format, or the palette changed), clears
-// the screen's change marks, and puts the rectangles of output pixels written
+// the screen's change marks, counts its changes as shown, and puts the rectangles of output pixels written
 // into rects (room for kMaxRects). Returns how many: 0 when nothing changed.
 int present_screen(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects);
 

@@ -27,7 +27,7 @@ void screen_reset(Screen& s) {
     s.pos_x = s.pos_y = 0;
     s.text_column = s.text_row = 0;
     screen_mark_all(s);
-    ++s.changes;
+    ++s.revision;
 }
 
 void screen_set_origin(Screen& s, int16_t x, int16_t y) {
@@ -48,21 +48,21 @@ void screen_line_to(Screen& s, int16_t x, int16_t y) {
                 int32_t{x} + s.origin_x, int32_t{y} + s.origin_y, static_cast<uint8_t>(s.color & 15));
     s.pos_x = x;
     s.pos_y = y;
-    ++s.changes;
+    ++s.revision;
 }
 
 void screen_clear(Screen& s) {
     std::memset(s.pixels, 0, sizeof s.pixels);
     s.text_column = s.text_row = 0;
     screen_mark_all(s);
-    ++s.changes;
+    ++s.revision;
 }
 
 // Indexes outside 0..15 are ignored; each component keeps its low six bits.
 void screen_remap(Screen& s, int16_t index, int32_t color) {
     if (index < 0 || index > 15) return;
     s.palette[index] = color & 0x3f3f3f;
-    ++s.changes;
+    ++s.revision;
 }
 
 uint32_t palette_to_rgb888(int32_t entry) {

@@ -33,7 +33,7 @@ struct Screen {
     int16_t color;               // index of later lines
     int16_t pos_x, pos_y;        // current position, logical
     int16_t text_column, text_row;
-    uint32_t changes;  // bumped by every call that may change what is shown
+    uint32_t revision;  // bumped by every call that may change what is shown
     // Per row, the segments whose pixels were written since the presenter
     // cleared them. Every core call that writes pixels sets them; a palette
     // change does not (the presenter compares colors itself).

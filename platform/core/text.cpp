@@ -62,7 +62,7 @@ void screen_draw_text(Screen& s, const char* bytes, size_t length) {
             if (++s.text_column == kTextColumns) new_line(s);
         }
     }
-    ++s.changes;
+    ++s.revision;
 }
 
 // Steps back one cell and blanks it. At the start of a row it goes back to the
@@ -78,7 +78,7 @@ void screen_erase_char(Screen& s) {
         return;
     }
     draw_cell(s, kBlankGlyph);
-    ++s.changes;
+    ++s.revision;
 }
 
 }  // namespace core

@@ -17,6 +17,7 @@
 
 #include "core/clock.h"
 #include "core/output.h"
+#include "posix/clock.h"
 #include "saver/saver_attract.h"
 #include "saver/saver_backend.h"
 #include "services/backend.h"
@@ -30,14 +31,6 @@ using core::kNsPerSecond;
 // A window of its own starts at the picture's size.
 constexpr unsigned kOwnWidth = 640, kOwnHeight = 480;
 
-int64_t monotonic_ns() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
-
-const int64_t g_start_ns = monotonic_ns();
-
 saver::Options g_options;
 saver::Attract g_attract{0, 0, INT64_MAX};
 
@@ -49,13 +42,11 @@ bool g_active = false;
 // Whether the output ever opened: an end before that is a run that could not
 // be had (no display, no such window), which xscreensaver expects as status 1.
 bool g_ever_opened = false;
-bool g_redraw = false;
 // Whether the window is mapped: the program's own from its MapNotify on, a
 // window handed in from the start. Nothing is put on an unmapped one.
 bool g_mapped = false;
-// The screen's change count when it was last presented: no present without a change.
-uint32_t g_shown_changes = 0;
 x11::XImageOutput g_output{};
+// What the window shows: no present without a change, or a redraw asked for.
 core::Presenter g_presenter;
 core::Rect g_rects[core::kMaxRects];
 XErrorHandler g_previous_handler = nullptr;
@@ -63,7 +54,7 @@ XErrorHandler g_previous_handler = nullptr;
 bool g_probing = false;
 bool g_probe_failed = false;
 
-[[noreturn]] void window_gone() { backend::exit_process(0); }
+[[noreturn]] void window_gone() { services::end_program(0); }
 
 // The window drawn on destroyed by its owner: the run is over. Errors while a
 // given window is first looked at are answers; the rest go to Xlib's handler.
@@ -115,14 +106,9 @@ bool give_up_window(Window w) {
 
 void present() {
     if (!g_active || !g_mapped) return;
-    if (!g_redraw && services::g_screen.changes == g_shown_changes) return;
+    if (!core::present_due(services::g_screen, g_presenter)) return;
     core::OutputPixels out;
     if (!x11::x_image_output_pixels(g_output, out)) return;
-    if (g_redraw) {
-        core::presenter_reset(g_presenter);
-        g_redraw = false;
-    }
-    g_shown_changes = services::g_screen.changes;
     const int count = core::present_screen(services::g_screen, g_presenter, out, g_rects);
     if (count > 0) x11::x_image_output_put(g_output, g_rects, count);
 }
@@ -134,7 +120,7 @@ void resize(int width, int height) {
             std::fprintf(stderr, "kavort: %s failed: %s\n", g_output.failure.call, g_output.failure.reason);
         }
     }
-    g_redraw = true;
+    core::presenter_reset(g_presenter);
 }
 
 void handle(const XEvent& e) {
@@ -143,12 +129,12 @@ void handle(const XEvent& e) {
             if (e.xconfigure.window == g_window) resize(e.xconfigure.width, e.xconfigure.height);
             break;
         case Expose:
-            if (e.xexpose.window == g_window) g_redraw = true;
+            if (e.xexpose.window == g_window) core::presenter_reset(g_presenter);
             break;
         case MapNotify:
             if (e.xmap.window == g_window) {
                 g_mapped = true;
-                g_redraw = true;
+                core::presenter_reset(g_presenter);
             }
             break;
         case UnmapNotify:
@@ -177,7 +163,7 @@ uint64_t fresh_seed() {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(now.tv_sec) << 30 ^
-           static_cast<uint64_t>(getpid()) << 20 ^ static_cast<uint64_t>(monotonic_ns());
+           static_cast<uint64_t>(getpid()) << 20 ^ static_cast<uint64_t>(posix::monotonic_ns());
 }
 
 }  // namespace
@@ -194,14 +180,13 @@ void configure(const saver::Options& options) {
 
 namespace backend {
 
-int64_t elapsed_ns() { return monotonic_ns() - g_start_ns; }
-
 bool video_open() {
     if (g_active) return true;
     if (g_display == nullptr) {
-        g_display = XOpenDisplay(nullptr);
+        char reason[512];
+        g_display = x11::open_display(reason, sizeof reason);
         if (g_display == nullptr) {
-            std::fprintf(stderr, "kavort: cannot open display \"%s\"\n", XDisplayName(nullptr));
+            std::fprintf(stderr, "kavort: %s\n", reason);
             return false;
         }
         g_previous_handler = XSetErrorHandler(filter_x_error);
@@ -239,7 +224,7 @@ bool video_open() {
         return give_up_window(w);
     }
     // The first frame goes out on the first pump (on its own window, once that is mapped).
-    g_redraw = true;
+    core::presenter_reset(g_presenter);
     g_mapped = !g_own_window;
     g_active = true;
     g_ever_opened = true;
@@ -259,7 +244,7 @@ void video_close() {
 
 bool video_active() { return g_active; }
 
-void video_redraw_needed() { g_redraw = true; }
+void video_redraw_needed() { core::presenter_reset(g_presenter); }
 
 void pump_events() {
     if (g_display != nullptr) {
@@ -282,13 +267,8 @@ void wait_until(int64_t deadline_ns) {
             pollfd connection{ConnectionNumber(g_display), POLLIN, 0};
             poll(&connection, 1, static_cast<int>(core::ms_rounded_up(until - now)));
         }
-    } else if (g_display == nullptr) {
-        const int64_t now = elapsed_ns();
-        if (until > now && until != kNever) {
-            const timespec pause{static_cast<time_t>((until - now) / kNsPerSecond),
-                                 static_cast<long>((until - now) % kNsPerSecond)};
-            nanosleep(&pause, nullptr);
-        }
+    } else if (g_display == nullptr && until != kNever) {
+        posix::sleep_until(until);
     }
     pump_events();
 }

@@ -6,16 +6,21 @@
 #include <algorithm>
 
 #include "core/clock.h"
+#include "posix/clock.h"
 #include "sdl/sdl_backend.h"
-#include "sdl/sdl_desktop.h"
+#include "sdl/sdl_events.h"
+#include "sdl/sdl_present.h"
+#include "sdl/sdl_video_driver.h"
+#include "sdl/sdl_window.h"
+#include "sdl/x11/sdl_compose.h"
 
 namespace backend {
 
 void wait_until(int64_t deadline_ns) {
     sdl_backend::compose_idle();
     const int64_t now = elapsed_ns();
-    if (!sdl_backend::video_active()) {
-        sdl_backend::sleep_until(deadline_ns);
+    if (!video_active()) {
+        posix::sleep_until(deadline_ns);
         return;
     }
     const int64_t wake =
@@ -23,8 +28,8 @@ void wait_until(int64_t deadline_ns) {
     // On the drivers that show nothing SDL has no wait for events: its wait
     // would look for them every millisecond. No event comes there to wait for.
     if (!sdl_backend::video_events_wake()) {
-        sdl_backend::sleep_until(wake);
-        sdl_backend::pump_events();
+        posix::sleep_until(wake);
+        pump_events();
         return;
     }
     // SDL waits in whole milliseconds and counts them from its own tick, the
@@ -35,7 +40,7 @@ void wait_until(int64_t deadline_ns) {
     const int64_t ms = wake > now ? core::ms_rounded_up(wake - now) + 1 : 0;
     SDL_Event event;
     if (ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) sdl_backend::handle_event(event);
-    sdl_backend::pump_events();
+    pump_events();
 }
 
 }  // namespace backend

@@ -6,7 +6,7 @@
 //
 // A key press is read as the user's layout names the key, and with the
 // modifiers held at that press. On X11 both come from the key press's raw
-// event, which SDL queues right before its own (sdl_compose.cpp). SDL gives a
+// event, which SDL queues right before its own (x11/sdl_x11.cpp). SDL gives a
 // key with a character the scan code of its place, and any other key the scan
 // code of the symbol it has: with Caps Lock and Esc swapped both keys are Caps
 // Lock to SDL. And SDL's count of held modifiers goes wrong under a fast
@@ -14,9 +14,13 @@
 // Elsewhere both are SDL's.
 #include <SDL.h>
 
-#include "input.h"
 #include "sdl/sdl_backend.h"
-#include "sdl/sdl_desktop.h"
+#include "sdl/sdl_events.h"
+#include "sdl/sdl_present.h"
+#include "sdl/sdl_window.h"
+#include "sdl/wayland/sdl_wayland_display.h"
+#include "sdl/x11/sdl_compose.h"
+#include "sdl/x11/sdl_x11.h"
 
 namespace sdl_backend {
 
@@ -73,7 +77,7 @@ bool is_enter(SDL_Scancode scancode) {
 void handle_window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            exit_program(0);
+            services::end_program(0);
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -83,7 +87,7 @@ void handle_window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-            video_redraw_needed();
+            backend::video_redraw_needed();
             break;
         default:
             break;
@@ -101,7 +105,7 @@ void handle_event(const SDL_Event& event) {
         case SDL_QUIT:
             // SDL's Wayland driver quits when the compositor goes away.
             wayland_exit_if_lost();
-            exit_program(0);
+            services::end_program(0);
         case SDL_MOUSEMOTION:
             video_pointer_moved();
             break;
@@ -113,7 +117,7 @@ void handle_event(const SDL_Event& event) {
                 if (event.key.repeat == 0) video_toggle_fullscreen();
                 g_decoder.suppress_text = true;
             } else if (core::is_interrupt_key(key.usage, key.modifiers, key.symbol)) {
-                exit_program(0);
+                services::end_program(0);
             } else {
                 core::decode_key_press(g_decoder, g_keys, key.usage, key.modifiers, key.symbol);
                 if (key_text_waiting) core::decode_text_input(g_decoder, g_keys, g_key_text);
@@ -146,12 +150,12 @@ void handle_event(const SDL_Event& event) {
     }
 }
 
-void pump_events() {
+}  // namespace sdl_backend
+
+void backend::pump_events() {
     if (!video_active()) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) handle_event(event);
-    video_pointer_rest(elapsed_ns());
-    video_present_if_due();
+    while (SDL_PollEvent(&event) != 0) sdl_backend::handle_event(event);
+    sdl_backend::video_pointer_rest(elapsed_ns());
+    sdl_backend::video_present_if_due();
 }
-
-}  // namespace sdl_backend

@@ -3,13 +3,14 @@
 
 #include <cstdlib>
 
-#include "sdl/sdl_backend.h"
+#include "sdl/x11/sdl_x11.h"
+#include "services/backend.h"
 
 namespace backend {
 
 void exit_process(int status) {
     sdl_backend::x11_end_if_window_gone(status);
-    sdl_backend::video_close();
+    video_close();
     SDL_Quit();
     std::exit(status);
 }

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_gpu_probe.h"
 
 namespace sdl_backend {
 namespace {

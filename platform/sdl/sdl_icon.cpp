@@ -3,7 +3,7 @@
 // for the window manager (_NET_WM_ICON on X11).
 #include <SDL.h>
 
-#include "sdl/sdl_backend.h"
+#include "sdl/sdl_icon.h"
 
 namespace sdl_backend {
 

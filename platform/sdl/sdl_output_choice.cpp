@@ -5,8 +5,16 @@
 // taken as it is. Without a window surface from SDL (an X visual it cannot
 // name, or Wayland) the output is the program's own; failing that, any
 // renderer SDL has.
+#include "sdl/sdl_output_choice.h"
+
+#include <SDL.h>
+
+#include "sdl/sdl_gpu_probe.h"
 #include "sdl/sdl_output.h"
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_output_renderer.h"
+#include "sdl/sdl_output_surface.h"
+#include "sdl/wayland/sdl_output_wayland.h"
+#include "sdl/x11/sdl_output_x_image.h"
 
 namespace sdl_backend {
 

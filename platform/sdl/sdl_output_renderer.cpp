@@ -1,8 +1,13 @@
 // A renderer's output: the presenter writes the picture at the renderer's
 // output size into a streaming texture, which the renderer copies one to one,
 // so this output shows the same pixels as the window surface.
+#include "sdl/sdl_output_renderer.h"
+
+#include <SDL.h>
+
+#include "sdl/sdl_gpu_probe.h"
 #include "sdl/sdl_output.h"
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_present.h"
 
 namespace sdl_backend {
 namespace {

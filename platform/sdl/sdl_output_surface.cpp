@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "sdl/sdl_output.h"
+#include "sdl/sdl_output_surface.h"
+#include "sdl/sdl_present.h"
 
 namespace sdl_backend {
 namespace {

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_pacing.h"
+#include "sdl/sdl_present.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ const bool g_stdin_stream = [] {
 bool wait_stdin() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int timeout_ms = -1;
-    if (sdl_backend::video_active()) {
-        sdl_backend::pump_events();
+    if (backend::video_active()) {
+        backend::pump_events();
         const int64_t now = sdl_backend::elapsed_ns();
         const int64_t wake = std::min(now + sdl_backend::kStdinPollNs, sdl_backend::video_present_deadline());
         timeout_ms = static_cast<int>(core::ms_rounded_up(wake - now));

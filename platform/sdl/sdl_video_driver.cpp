@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sdl/sdl_backend.h"
-#include "sdl/sdl_desktop.h"
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_video_driver.h"
+
+#include <SDL.h>
+
+#include "sdl/wayland/sdl_wayland_display.h"
 
 namespace sdl_backend {
 namespace {

@@ -13,9 +13,18 @@
 #include "core/placement.h"
 #include "core/screen.h"
 #include "sdl/sdl_backend.h"
-#include "sdl/sdl_desktop.h"
+#include "sdl/sdl_gpu_probe.h"
+#include "sdl/sdl_icon.h"
 #include "sdl/sdl_output.h"
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_output_choice.h"
+#include "sdl/sdl_output_renderer.h"
+#include "sdl/sdl_present.h"
+#include "sdl/sdl_video_driver.h"
+#include "sdl/sdl_window.h"
+#include "sdl/wayland/sdl_wayland_display.h"
+#include "sdl/x11/sdl_compose.h"
+#include "sdl/x11/sdl_x11.h"
+#include "sdl/x11/sdl_x11_desktop.h"
 
 namespace sdl_backend {
 
@@ -177,6 +186,48 @@ bool make_window() {
 
 }  // namespace
 
+void video_window_changed() {
+    if (g_window == nullptr) return;
+    g_output->resize();
+    pacing_window_changed();
+}
+
+void video_toggle_fullscreen() {
+    if (g_window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+        set_fullscreen_state(!full);
+    video_window_changed();
+}
+
+void video_pointer_moved() {
+    if (!g_fullscreen) return;
+    // Crossing events as the window grows under a resting pointer come as motion too.
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    if (x == g_pointer_x && y == g_pointer_y) return;
+    g_pointer_x = x;
+    g_pointer_y = y;
+    SDL_ShowCursor(SDL_ENABLE);
+    g_pointer_hide_ns = elapsed_ns() + kPointerRestNs;
+}
+
+int64_t video_pointer_deadline() { return g_pointer_hide_ns; }
+
+void video_pointer_rest(int64_t now_ns) {
+    if (now_ns < g_pointer_hide_ns) return;
+    g_pointer_hide_ns = kNever;
+    SDL_GetGlobalMouseState(&g_pointer_x, &g_pointer_y);
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+}  // namespace sdl_backend
+
+// The services' hooks of the window.
+namespace backend {
+
+using namespace sdl_backend;
+
 bool video_open() {
     if (g_window != nullptr) return true;
     if (!display_named()) {
@@ -237,39 +288,4 @@ void video_close() {
 
 bool video_active() { return g_window != nullptr; }
 
-void video_window_changed() {
-    if (g_window == nullptr) return;
-    g_output->resize();
-    pacing_window_changed();
-}
-
-void video_toggle_fullscreen() {
-    if (g_window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
-        set_fullscreen_state(!full);
-    video_window_changed();
-}
-
-void video_pointer_moved() {
-    if (!g_fullscreen) return;
-    // Crossing events as the window grows under a resting pointer come as motion too.
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    if (x == g_pointer_x && y == g_pointer_y) return;
-    g_pointer_x = x;
-    g_pointer_y = y;
-    SDL_ShowCursor(SDL_ENABLE);
-    g_pointer_hide_ns = elapsed_ns() + kPointerRestNs;
-}
-
-int64_t video_pointer_deadline() { return g_pointer_hide_ns; }
-
-void video_pointer_rest(int64_t now_ns) {
-    if (now_ns < g_pointer_hide_ns) return;
-    g_pointer_hide_ns = kNever;
-    SDL_GetGlobalMouseState(&g_pointer_x, &g_pointer_y);
-    SDL_ShowCursor(SDL_DISABLE);
-}
-
-}  // namespace sdl_backend
+}  // namespace backend

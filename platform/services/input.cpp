@@ -85,7 +85,9 @@ int32_t clock_ms() {
 
 int16_t random15() { return core::random15_next(services::g_random_state); }
 
-void exit_program(int16_t status) {
+void services::end_program(int status) {
     std::fflush(stdout);
     backend::exit_process(status);
 }
+
+void exit_program(int16_t status) { services::end_program(status); }

@@ -19,6 +19,11 @@ extern uint32_t g_random_state;
 
 // The last value clock_ms returned (0 before the first reading).
 int32_t last_clock_reading();
+// Ends the program with that status, standard output flushed first: the one
+// way a backend ends the run itself (its window closed or gone, an interrupt
+// key), as exit_program does for the animation.
+[[noreturn]] void end_program(int status);
+
 // True while read_char waits for a line typed on the output's keyboard (a
 // prompt), so that a backend can offer a way to type one.
 bool waiting_for_line();

@@ -10,7 +10,6 @@
 #include "core/clock.h"
 #include "core/output.h"
 #include "core/placement.h"
-#include "input.h"
 #include "services/backend.h"
 #include "services/services.h"
 #include "web/web_backend.h"
@@ -85,16 +84,12 @@ int g_canvas_width = core::kScreenWidth;
 int g_canvas_height = core::kScreenHeight;
 core::Presenter g_presenter{};
 core::Rect g_rects[core::kMaxRects];
-uint32_t g_shown_changes = 0;
-
-bool picture_waiting() { return !g_presenter.valid || g_screen.changes != g_shown_changes; }
 
 void present() {
     const core::OutputPixels out{reinterpret_cast<uint8_t*>(g_rgba),
                                  g_canvas_width * static_cast<int>(sizeof(uint32_t)), g_canvas_width,
                                  g_canvas_height, core::kRgba8888};
     const int count = core::present_screen(g_screen, g_presenter, out, g_rects);
-    g_shown_changes = g_screen.changes;
     if (count == 0) return;
     // One box around the rectangles: the canvas takes one region a present.
     int left = g_rects[0].x, top = g_rects[0].y;
@@ -161,14 +156,14 @@ void pump_events() {
         if (kind == kKeyEvent) {
             const auto modifiers = static_cast<unsigned>(fields[kModifiers]);
             // Ctrl+C and Ctrl+Break end the program whatever it waits for, as on the desktop.
-            if (core::is_interrupt_key(fields[kUsage], modifiers, fields[kSymbol])) exit_program(0);
+            if (core::is_interrupt_key(fields[kUsage], modifiers, fields[kSymbol])) services::end_program(0);
             core::decode_key_press(g_decoder, g_keys, fields[kUsage], modifiers, fields[kSymbol]);
             core::decode_text_input(g_decoder, g_keys, text);
         } else if (kind == kLayoutEvent) {
             place(fields[kWidth], fields[kHeight], fields[kFill] != 0);
         }
     }
-    if (picture_waiting() && web_present_due() != 0) present();
+    if (core::present_due(g_screen, g_presenter) && web_present_due() != 0) present();
 }
 
 void wait_until(int64_t deadline_ns) {

@@ -8,6 +8,12 @@
 
 namespace x11 {
 
+Display* open_display(char* reason, size_t size) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) std::snprintf(reason, size, "cannot open display \"%s\"", XDisplayName(nullptr));
+    return display;
+}
+
 void lost_display_reason(const char* name, int error, char* out, size_t size) {
     if (error == 0 || error == EAGAIN || error == EPIPE || error == ECONNRESET) {
         std::snprintf(out, size, "lost the display: the X server \"%s\" closed the connection", name);

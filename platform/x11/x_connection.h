@@ -1,6 +1,7 @@
-// What any X client of the program does when its connection or its window
-// goes: the line a lost display is reported with, and which X errors only say
-// that the window drawn on is gone. Plain Xlib; the window may be anyone's.
+// What any X client of the program does when its connection opens, or its
+// connection or its window goes: why a display cannot be opened, the line a
+// lost display is reported with, and which X errors only say that the window
+// drawn on is gone. Plain Xlib; the window may be anyone's.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -8,6 +9,10 @@
 #include <cstddef>
 
 namespace x11 {
+
+// Opens the X display DISPLAY names. Null when it cannot be opened, with
+// "cannot open display "NAME"" (without "kavort: " or a newline) in `reason`.
+Display* open_display(char* reason, size_t size);
 
 // "lost the display: ..." without "kavort: " or a newline, for the X server
 // named `name`, after a failure with errno `error` (Xlib reports the server

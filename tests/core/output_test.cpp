@@ -107,6 +107,9 @@ struct Output {
     }
 };
 
+// The rectangles the last present of a test's steps wrote.
+std::vector<Rect> g_rects;
+
 void fill_pattern(core::Screen& s) {
     for (int y = 0; y < core::kScreenHeight; ++y) {
         for (int x = 0; x < core::kScreenWidth; ++x)
@@ -379,6 +382,59 @@ TEST(PresentScreen, NewPaletteNewSizeOrForgottenOutputIsWrittenWhole) {
     rects = out.present(*screen);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].width, 1000);
+}
+
+// Whether a present is due, step by step, and what a missed present leaves for
+// the next one: its changes no longer due but still written where they lie, an
+// unshown one rewriting the whole output.
+TEST(PresentDue, FollowsChangesResetsAndMissedPresents) {
+    enum Written { kNotChecked, kWhole, kPart };
+    using Act = void (*)(core::Screen&, Output&);
+    const Act present = [](core::Screen& s, Output& o) { g_rects = o.present(s); };
+    struct Step {
+        const char* name;
+        Act act;
+        bool due;
+        Written written;
+    } const steps[] = {
+        {"a reset presenter", [](core::Screen&, Output&) {}, true, kNotChecked},
+        {"presented", present, false, kWhole},
+        {"a line drawn", [](core::Screen& s, Output&) { core::screen_line_to(s, 100, 50); }, true,
+         kNotChecked},
+        {"presented again", present, false, kPart},
+        {"reset", [](core::Screen&, Output& o) { core::presenter_reset(*o.presenter); }, true, kNotChecked},
+        {"presented after the reset", present, false, kWhole},
+        {"a line drawn, its present missed",
+         [](core::Screen& s, Output& o) {
+             core::screen_line_to(s, 300, 200);
+             core::present_missed(s, *o.presenter, false);
+         },
+         false, kNotChecked},
+        {"presented with nothing new since", present, false, kPart},
+        {"a line drawn, presented but not shown",
+         [](core::Screen& s, Output& o) {
+             core::screen_line_to(s, 10, 10);
+             g_rects = o.present(s);
+             core::present_missed(s, *o.presenter, true);
+         },
+         false, kNotChecked},
+        {"presented with nothing new since it", present, false, kWhole},
+    };
+    auto screen = core_test::make_screen();
+    fill_pattern(*screen);
+    Output out(800, 600, core::kRgb888);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        g_rects.clear();
+        step.act(*screen, out);
+        EXPECT_EQ(core::present_due(*screen, *out.presenter), step.due);
+        const bool whole = g_rects.size() == 1 && g_rects[0].width == 800 && g_rects[0].height == 600;
+        if (step.written != kNotChecked) {
+            EXPECT_EQ(whole, step.written == kWhole);
+            EXPECT_FALSE(g_rects.empty());
+        }
+    }
+    EXPECT_EQ(out.bytes, fresh(*screen, SizeCase{800, 600, core::kRgb888}));
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST(Screen, EveryCallThatMayChangeThePictureCountsAChange) {
         {"erase_char",
          [](core::Screen& s) {
              core::screen_draw_text(s, "x", 1);
-             s.changes = 100;
+             s.revision = 100;
              core::screen_erase_char(s);
          },
          true},
@@ -175,9 +175,9 @@ TEST(Screen, EveryCallThatMayChangeThePictureCountsAChange) {
     };
     auto s = make_screen();
     for (const Case& c : cases) {
-        s->changes = 100;
+        s->revision = 100;
         c.call(*s);
-        EXPECT_EQ(s->changes != 100, c.changes) << c.name;
+        EXPECT_EQ(s->revision != 100, c.changes) << c.name;
     }
 }
 

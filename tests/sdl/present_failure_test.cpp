@@ -27,7 +27,8 @@
 #include "child_run.h"
 #include "display.h"
 #include "input.h"
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_present.h"
+#include "sdl/sdl_window.h"
 #include "wayland_session.h"
 #include "x_session.h"
 

@@ -117,17 +117,17 @@ TEST_F(Services, GraphicsModeOpensResetsAndAsksForARedrawOrChangesNothing) {
 }
 
 TEST_F(Services, TextGoesToStandardOutputAndOntoThePictureOrWhereTheBackendShowsIt) {
-    const uint32_t changes = services::g_screen.changes;
+    const uint32_t changes = services::g_screen.revision;
     print_text("refused\n");
     EXPECT_EQ(hooks.out, "refused\n");
     EXPECT_EQ(hooks.without_picture, "refused\n");
-    EXPECT_EQ(services::g_screen.changes, changes);
+    EXPECT_EQ(services::g_screen.revision, changes);
 
     hooks.active = true;
     print_text("ab");
     EXPECT_EQ(hooks.out, "refused\nab");
     EXPECT_EQ(hooks.without_picture, "refused\n");
-    EXPECT_NE(services::g_screen.changes, changes);
+    EXPECT_NE(services::g_screen.revision, changes);
     EXPECT_EQ(services::g_screen.text_column, 2);
 }
 
@@ -225,6 +225,10 @@ TEST_F(Services, ClockRandomAndExit) {
     const int jumped = setjmp(hooks.exit_jump);
     if (jumped == 0) exit_program(3);
     EXPECT_EQ(jumped, 1 + 3);
+    // A backend's own end of the run goes the same way.
+    const int ended = setjmp(hooks.exit_jump);
+    if (ended == 0) services::end_program(5);
+    EXPECT_EQ(ended, 1 + 5);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What a lost X connection is reported as, and which X errors say that the
-// window drawn on is gone. No X server needed.
+// Why a display cannot be opened, what a lost X connection is reported as, and
+// which X errors say that the window drawn on is gone. No X server needed.
 //
 // GoogleTest comes before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
@@ -7,7 +7,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +22,47 @@ std::string reason(int error) {
     char text[256];
     x11::lost_display_reason(":7", error, text, sizeof text);
     return text;
+}
+
+// A display number no X server here listens on.
+std::string unused_display() {
+    for (int n = 917;; ++n) {
+        struct stat info;
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (stat(socket.c_str(), &info) != 0 && stat(lock.c_str(), &info) != 0)
+            return ":" + std::to_string(n);
+    }
+}
+
+TEST(XConnection, OpenDisplayThatCannotBeOpenedSaysWhichDisplay) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string previous = saved != nullptr ? saved : "";
+    const std::string unused = unused_display();
+    struct Case {
+        const char* display;  // null: DISPLAY not set
+        std::string reason;
+    } const cases[] = {
+        {nullptr, "cannot open display \"\""},
+        {unused.c_str(), "cannot open display \"" + unused + "\""},
+    };
+    for (const Case& c : cases) {
+        if (c.display == nullptr) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", c.display, 1);
+        }
+        char reason[256] = "";
+        Display* display = x11::open_display(reason, sizeof reason);
+        EXPECT_EQ(display, nullptr) << c.reason;
+        if (display != nullptr) XCloseDisplay(display);
+        EXPECT_EQ(std::string(reason), c.reason);
+    }
+    if (saved != nullptr) {
+        setenv("DISPLAY", previous.c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
 }
 
 TEST(XConnection, LostDisplayReasonSaysWhetherTheServerClosedTheConnectionOrWhatFailed) {

@@ -24,8 +24,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sdl/sdl_desktop.h"
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_syswm.h"
+#include "sdl/sdl_video_driver.h"
+#include "sdl/sdl_window.h"
+#include "sdl/wayland/sdl_wayland_display.h"
 
 namespace {
 
@@ -132,8 +134,7 @@ bool wayland_display_usable(char* reason, size_t size) {
 void wayland_exit_if_lost() {
     if (g_window == nullptr) return;
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(g_window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
+    if (!window_system_info(g_window, SDL_SYSWM_WAYLAND, info)) return;
     const int error = wl_display_get_error(info.info.wl.display);
     if (error == 0) return;
     if (g_display[0] == '\0') socket_path(g_display, sizeof g_display);

@@ -20,6 +20,9 @@
 #include <new>
 
 #include "sdl/sdl_output.h"
+#include "sdl/sdl_present.h"
+#include "sdl/sdl_syswm.h"
+#include "sdl/wayland/sdl_output_wayland.h"
 
 namespace sdl_backend {
 namespace {
@@ -66,8 +69,7 @@ class WaylandBuffers final : public Output {
 public:
     bool open(SDL_Window* window) {
         SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+        if (!window_system_info(window, SDL_SYSWM_WAYLAND, info)) return false;
         window_ = window;
         display_ = info.info.wl.display;
         surface_ = info.info.wl.surface;

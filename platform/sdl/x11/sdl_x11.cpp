@@ -1,5 +1,10 @@
-// X11 only: how the program ends when its window or its display goes away, and
-// why a display cannot be opened.
+// X11 only: the filter of SDL's raw X events, what a raw key press says of its
+// key, how the program ends when its window or its display goes away, and why
+// a display cannot be opened.
+//
+// Every raw key press is read for what the X server says of it: what the
+// layout calls the key and which modifiers are held (sdl_events.cpp says why
+// SDL's own view of those is not taken).
 //
 // A window destroyed by another client (xdotool windowclose, a crashing window
 // manager) ends the program as a close does, with status 0: its DestroyNotify,
@@ -27,14 +32,18 @@
 // RandR off; that costs only the refresh rate, which then defaults.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "sdl/sdl_backend.h"
+#include "core/keyboard.h"
+#include "sdl/sdl_syswm.h"
+#include "sdl/x11/sdl_x11.h"
 #include "x11/x_connection.h"
 
 namespace {
@@ -64,10 +73,11 @@ int filter_x_error(Display* display, XErrorEvent* error) {
 // SDL hands over every X event as a window-manager event while these are
 // enabled. This is the one filter of them: the window's destruction ends the
 // program, key presses are queued for what the X server says of them
-// (sdl_compose.cpp), and the rest are dropped. SDL reports a key press right
-// after its raw event; one it reports without (a key the input method took,
-// or a modifier SDL thinks held since before the window had the focus) is
-// dropped too, so every key press handled on X11 has what the server says.
+// (x_key_press, and sdl_compose.cpp for their text), and the rest are dropped.
+// SDL reports a key press right after its raw event; one it reports without (a
+// key the input method took, or a modifier SDL thinks held since before the
+// window had the focus) is dropped too, so every key press handled on X11 has
+// what the server says.
 bool g_after_key_press = false;  // the event before this one was a raw key press
 
 int watch_events(void*, SDL_Event* event) {
@@ -85,6 +95,22 @@ int watch_events(void*, SDL_Event* event) {
     // Key code 0 is a character the input method finished, which SDL does not report.
     g_after_key_press = msg->msg.x11.event.xkey.keycode != 0;
     return 1;
+}
+
+// What the layout calls a key with this symbol, as the key table reads it.
+int32_t layout_symbol(KeySym keysym) {
+    constexpr KeySym kUnicode = 0x1000000;  // keysyms for Unicode characters are this plus the code point
+    if (keysym == XK_Escape) return 27;
+    if (keysym == XK_Pause || keysym == XK_Break) return core::kSymbolPause;
+    if (keysym >= kUnicode + XK_space && keysym <= kUnicode + XK_asciitilde) keysym -= kUnicode;
+    if (keysym >= XK_space && keysym <= XK_asciitilde) return static_cast<int32_t>(keysym);
+    // Latin-1 and the older sets of other scripts lie below 0xfd00, keys
+    // without a character (XK_Return, XK_F1, dead keys) from there to 0xffff.
+    if ((keysym >= XK_nobreakspace && keysym < 0xfd00) ||
+        (keysym > kUnicode + 0x7f && keysym <= kUnicode + 0x10ffff)) {
+        return core::kSymbolOtherCharacter;
+    }
+    return core::kSymbolNone;
 }
 
 // The screen number DISPLAY names (":0.1" is 1), 0 when it names none.
@@ -109,22 +135,37 @@ void install_x_error_filter() {
 
 void watch_x11_window(SDL_Window* window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    if (!window_system_info(window, SDL_SYSWM_X11, info)) return;
     g_window = info.info.x11.window;
     g_window_gone = false;
     SDL_SetEventFilter(watch_events, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-bool x11_display_unreachable(char* reason, size_t size) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display != nullptr) {
-        XCloseDisplay(display);
-        return false;
+bool x_key_press(const SDL_SysWMmsg& message, XKeyPress& out) {
+    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != KeyPress) return false;
+    const XKeyEvent* press = &message.msg.x11.event.xkey;
+    if (press->keycode == 0) return false;
+    // The key's symbol in the layout group the event is in, with no modifier held.
+    KeySym keysym = NoSymbol;
+    unsigned consumed = 0;  // Xlib writes it even when not asked, without XKB
+    const unsigned group_only = XkbBuildCoreState(0, XkbGroupForCoreState(press->state));
+    if (XkbLookupKeySym(press->display, static_cast<KeyCode>(press->keycode), group_only, &consumed,
+                        &keysym) != True) {
+        keysym = NoSymbol;
     }
-    std::snprintf(reason, size, "cannot open display \"%s\"", XDisplayName(nullptr));
+    out.symbol = layout_symbol(keysym);
+    out.shift = (press->state & ShiftMask) != 0;
+    out.ctrl = (press->state & ControlMask) != 0;
+    out.alt = (press->state & Mod1Mask) != 0;
     return true;
+}
+
+bool x11_display_unreachable(char* reason, size_t size) {
+    Display* display = x11::open_display(reason, size);
+    if (display == nullptr) return true;
+    XCloseDisplay(display);
+    return false;
 }
 
 void x11_end_if_window_gone(int status) {

@@ -6,7 +6,9 @@
 #include <X11/Xlib.h>
 
 #include "sdl/sdl_output.h"
-#include "sdl/sdl_video.h"
+#include "sdl/sdl_present.h"
+#include "sdl/sdl_syswm.h"
+#include "sdl/x11/sdl_output_x_image.h"
 #include "x11/x_image_output.h"
 
 namespace sdl_backend {
@@ -15,8 +17,7 @@ namespace {
 // The X window and its attributes behind an SDL window; false off X.
 bool x_window_of(SDL_Window* window, Display*& display, Window& x_window, XWindowAttributes& attributes) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!window_system_info(window, SDL_SYSWM_X11, info)) return false;
     display = info.info.x11.display;
     x_window = info.info.x11.window;
     return XGetWindowAttributes(display, x_window, &attributes) != 0;

@@ -19,7 +19,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "sdl/sdl_desktop.h"
+#include "sdl/sdl_syswm.h"
+#include "sdl/x11/sdl_x11_desktop.h"
 
 namespace {
 
@@ -129,8 +130,7 @@ bool x11_frame_extents(Frame& frame) {
 // its SDL_EnableScreenSaver lifts that only when a D-Bus inhibition was made.
 void x11_screen_saver_resume(SDL_Window* window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    if (!window_system_info(window, SDL_SYSWM_X11, info)) return;
     Display* display = info.info.x11.display;
     int event_base = 0, error_base = 0;
     if (XScreenSaverQueryExtension(display, &event_base, &error_base) == 0) return;

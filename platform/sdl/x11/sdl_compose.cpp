@@ -14,23 +14,19 @@
 // read from the context. So do the key presses whose text SDL cannot read
 // without a context of its own (anything beyond Latin-1). Every other key's
 // text still comes from SDL.
-//
-// Every raw key press is also read for what the X server says of it: what
-// the layout calls the key and which modifiers are held (sdl_events.cpp says
-// why SDL's own view of those is not taken).
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "sdl/sdl_backend.h"
+#include "sdl/sdl_present.h"
+#include "sdl/sdl_syswm.h"
+#include "sdl/x11/sdl_compose.h"
 
 namespace sdl_backend {
 namespace {
@@ -82,41 +78,7 @@ bool only_context_has_text(const XKeyEvent& press) {
     return context_text(press, text, sizeof text) > 0;
 }
 
-// What the layout calls a key with this symbol, as the key table reads it.
-int32_t layout_symbol(KeySym keysym) {
-    constexpr KeySym kUnicode = 0x1000000;  // keysyms for Unicode characters are this plus the code point
-    if (keysym == XK_Escape) return 27;
-    if (keysym == XK_Pause || keysym == XK_Break) return core::kSymbolPause;
-    if (keysym >= kUnicode + XK_space && keysym <= kUnicode + XK_asciitilde) keysym -= kUnicode;
-    if (keysym >= XK_space && keysym <= XK_asciitilde) return static_cast<int32_t>(keysym);
-    // Latin-1 and the older sets of other scripts lie below 0xfd00, keys
-    // without a character (XK_Return, XK_F1, dead keys) from there to 0xffff.
-    if ((keysym >= XK_nobreakspace && keysym < 0xfd00) ||
-        (keysym > kUnicode + 0x7f && keysym <= kUnicode + 0x10ffff)) {
-        return core::kSymbolOtherCharacter;
-    }
-    return core::kSymbolNone;
-}
-
 }  // namespace
-
-bool x_key_press(const SDL_SysWMmsg& message, XKeyPress& out) {
-    const XKeyEvent* press = key_press(message);
-    if (press == nullptr || press->keycode == 0) return false;
-    // The key's symbol in the layout group the event is in, with no modifier held.
-    KeySym keysym = NoSymbol;
-    unsigned consumed = 0;  // Xlib writes it even when not asked, without XKB
-    const unsigned group_only = XkbBuildCoreState(0, XkbGroupForCoreState(press->state));
-    if (XkbLookupKeySym(press->display, static_cast<KeyCode>(press->keycode), group_only, &consumed,
-                        &keysym) != True) {
-        keysym = NoSymbol;
-    }
-    out.symbol = layout_symbol(keysym);
-    out.shift = (press->state & ShiftMask) != 0;
-    out.ctrl = (press->state & ControlMask) != 0;
-    out.alt = (press->state & Mod1Mask) != 0;
-    return true;
-}
 
 void compose_before_video() {
     if (g_deferred || dbus_input_method_named()) return;
@@ -143,8 +105,7 @@ void compose_idle() {
     if (window == nullptr) return;
     g_deferred = false;  // one attempt
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    if (!window_system_info(window, SDL_SYSWM_X11, info)) return;
     Display* display = info.info.x11.display;
     const Window xwindow = info.info.x11.window;
     // The locale picks the Compose table and the input method; the program

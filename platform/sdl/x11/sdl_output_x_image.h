@@ -1,0 +1,18 @@
+// X11 only (sdl_output_x_image.cpp): an XImage of the program's own as the
+// output, for visuals SDL cannot write (depth 30), and whether the window's
+// visual can show the picture at all.
+#pragma once
+
+struct SDL_Window;
+
+namespace sdl_backend {
+
+class Output;
+
+// The output, or null with the reason as SDL's error (and off X).
+Output* open_x_image(SDL_Window* window);
+// False, with the reason as SDL's error, for an X visual that cannot show the
+// sixteen colors; true off X.
+bool x11_visual_usable(SDL_Window* window);
+
+}  // namespace sdl_backend

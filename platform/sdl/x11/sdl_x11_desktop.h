@@ -1,0 +1,23 @@
+// X11 only (sdl_x11_desktop.cpp): what the X desktop around the window tells
+// and asks of it: the frame a window manager puts around the window, and the
+// X screen saver after full screen.
+#pragma once
+
+struct SDL_Window;
+
+namespace sdl_backend {
+
+// The room a window manager's frame takes on each side of the window, in pixels.
+struct Frame {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Once SDL's video runs: the frame the window manager will put around a new
+// window, as it answers a request for its frame extents. All zero, and true,
+// with no window manager to frame it; false when one is there but does not
+// say (nor on other drivers).
+bool x11_frame_extents(Frame& frame);
+// Lets the X screen saver run again after full screen suspended it.
+void x11_screen_saver_resume(SDL_Window* window);
+
+}  // namespace sdl_backend

@@ -10,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ public:
         fcntl(in[0], F_SETFL, O_NONBLOCK);
         saved_in_ = dup(STDIN_FILENO);
         saved_out_ = dup(STDOUT_FILENO);
+        // What the test runner has buffered belongs on the old standard
+        // output, not in the pipe the test reads.
+        std::fflush(stdout);
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         close(in[0]);
@@ -108,6 +112,7 @@ public:
     }
     ~Streams() {
         if (!ok_) return;
+        std::fflush(stdout);
         dup2(saved_in_, STDIN_FILENO);
         dup2(saved_out_, STDOUT_FILENO);
         close(saved_in_);

@@ -1,47 +1,18 @@
-// A headless Wayland compositor of a test's own: sway with its headless
+// Headless Wayland compositors of a test's own. sway with its headless
 // backend and pixman renderer, one output, no window borders, so that the
-// program's window fills the output. sway refuses to run as root, so under
-// root it runs as the unprivileged user 65534. Screenshots come from grim,
-// and windows are closed through sway's IPC as a user would close them.
+// program's window fills the output; screenshots come from grim, and windows
+// are closed through sway's IPC as a user would close them. weston without a
+// seat.
 #pragma once
-
-#include <sys/types.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "x_session.h"
+#include "compositor.h"
+#include "picture.h"
 
 namespace e2e {
-
-// True once something accepts connections on the Unix socket at `path`.
-bool socket_accepts(const std::string& path);
-
-// What every compositor of a test's own has: its runtime folder and socket,
-// its process (ended and reaped, the folder removed, at the end), and the
-// reason it did not start.
-class Compositor {
-public:
-    Compositor() = default;
-    ~Compositor();
-    Compositor(const Compositor&) = delete;
-    Compositor& operator=(const Compositor&) = delete;
-
-    bool running() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-    pid_t pid() const { return pid_; }
-    // What a client's environment needs to reach the compositor.
-    std::vector<std::string> client_environment() const;
-    // The compositor's socket.
-    std::string socket_path() const { return dir_ + "/" + socket_; }
-
-protected:
-    std::string dir_;     // XDG_RUNTIME_DIR
-    std::string socket_;  // WAYLAND_DISPLAY
-    pid_t pid_ = -1;
-    std::string error_;
-};
 
 class Sway : public Compositor {
 public:

@@ -1,0 +1,156 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// In the child: `fd` onto standard stream `target`, /dev/null, or nothing.
+// dup2 of a descriptor onto itself would leave close-on-exec set, so that
+// case only clears the flag.
+void place_stream(int fd, int target) {
+    if (fd == kClosedStream) {
+        close(target);
+        return;
+    }
+    if (fd == kDevNull) fd = open("/dev/null", O_RDWR);
+    if (fd == target) {
+        fcntl(fd, F_SETFD, 0);
+    } else {
+        dup2(fd, target);  // the copy does not close on exec
+    }
+}
+
+}  // namespace
+
+pid_t spawn(const Spawn& spawn) {
+    // Everything the child needs is made before fork: after it, in a process
+    // that may have other threads, only async-signal-safe calls are made.
+    std::vector<std::string> args = spawn.args;
+    std::vector<std::string> environment = spawn.environment;
+    std::vector<char*> argv = c_strings(args);
+    std::vector<char*> envp = c_strings(environment);
+    const bool drop_root = spawn.unprivileged && geteuid() == 0;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the test ended before the prctl
+    // An ignored signal stays ignored across exec.
+    signal(SIGPIPE, SIG_DFL);
+    place_stream(spawn.input, STDIN_FILENO);
+    place_stream(spawn.output, STDOUT_FILENO);
+    place_stream(spawn.errors, STDERR_FILENO);
+    for (int fd : spawn.keep_open) fcntl(fd, F_SETFD, 0);
+    if (drop_root &&
+        (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedUser) != 0 || setuid(kUnprivilegedUser) != 0)) {
+        _exit(126);
+    }
+    if (!argv.empty() && argv[0] != nullptr) execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+bool run_to_end(Spawn spawn_setup, std::string* out) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    spawn_setup.output = fds[1];
+    const pid_t pid = spawn(spawn_setup);
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return false;
+    }
+    std::string data;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (out != nullptr) *out = std::move(data);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void kill_and_reap(pid_t pid, milliseconds grace) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    const bool gone =
+        wait_until([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, grace, milliseconds(5));
+    if (!gone) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+std::vector<std::string> current_environment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    return env;
+}
+
+std::vector<std::string> environment_for_display(const std::string& display) {
+    std::vector<std::string> env = current_environment();
+    std::erase_if(env, [](const std::string& entry) {
+        return entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+               entry.starts_with("SDL_VIDEODRIVER=") || entry.starts_with("XAUTHORITY=");
+    });
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+void set_environment(std::vector<std::string>& environment, const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& old) { return old.starts_with(name); });
+        environment.push_back(entry);
+    }
+}
+
+int anonymous_file(const char* name) { return memfd_create(name, MFD_CLOEXEC); }
+
+std::string read_file_from_start(int fd) {
+    std::string text;
+    if (fd < 0) return text;
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        offset += n;
+    }
+    return text;
+}
+
+bool write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace e2e

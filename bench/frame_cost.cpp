@@ -153,6 +153,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::use_screen_platform();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -84,7 +84,9 @@ extern DrawingState drawing;
 // Every line of the program, always drawn from (x1, y1) to (x2, y2) so that an erase repeats it.
 void draw_segment(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 // Erases the line of tail_slot and draws the current one, then their mirror copies the flags ask for.
-void draw_frame(int16_t tail_slot, int16_t current_color);
+// C linkage: the page and the pacing benchmark wrap it at link time (--wrap=draw_frame)
+// by this plain name.
+extern "C" void draw_frame(int16_t tail_slot, int16_t current_color);
 // The h and v keys: flip the flag and clear the screen.
 void toggle_horizontal_symmetry();
 void toggle_vertical_symmetry();

@@ -16,12 +16,12 @@ std::vector<Segment>* g_record = nullptr;
 
 }  // namespace bench
 
-extern "C" void __real__Z7line_toss(int16_t x, int16_t y);
+extern "C" void __real_line_to(int16_t x, int16_t y);
 
-extern "C" void __wrap__Z7line_toss(int16_t x, int16_t y) {
+extern "C" void __wrap_line_to(int16_t x, int16_t y) {
     const core::Screen& s = services::g_screen;
     if (bench::g_record != nullptr) bench::g_record->push_back({s.pos_x, s.pos_y, x, y, s.color});
-    __real__Z7line_toss(x, y);
+    __real_line_to(x, y);
 }
 
 namespace bench {

@@ -1,6 +1,5 @@
 #include "child_run.h"
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,18 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace sdl_test {
+#include "process.h"
+
+namespace e2e {
 namespace {
 
-std::string read_all(int fd) {
-    std::string text;
-    char chunk[512];
-    lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
-    return text;
-}
-
-// An open file that is already unlinked.
+// An open file that is already unlinked. Not a memfd: the present tests make
+// memfd_create fail on purpose.
 int scratch_file() {
     std::string name = (std::filesystem::temp_directory_path() / "kavort-sdl-test-XXXXXX").string();
     const int fd = mkstemp(name.data());
@@ -31,26 +25,19 @@ int scratch_file() {
 
 ChildRun run_in_child(const std::function<void(int report_fd)>& body) {
     const int out = scratch_file(), err = scratch_file(), report = scratch_file();
+    // What this process has buffered stays its own.
     std::fflush(stdout);
     std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        body(report);
-        _exit(0);
-    }
+    const pid_t pid = fork_function([&] { body(report); }, kDevNull, out, err);
     ChildRun run{};
-    waitpid(pid, &run.status, 0);
-    run.out = read_all(out);
-    run.err = read_all(err);
-    run.report = read_all(report);
+    if (pid > 0) waitpid(pid, &run.status, 0);
+    run.out = read_file_from_start(out);
+    run.err = read_file_from_start(err);
+    run.report = read_file_from_start(report);
     close(out);
     close(err);
     close(report);
     return run;
 }
 
-}  // namespace sdl_test
+}  // namespace e2e

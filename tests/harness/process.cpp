@@ -38,26 +38,34 @@ void place_stream(int fd, int target) {
     }
 }
 
-}  // namespace
-
-pid_t spawn(const Spawn& spawn) {
-    // Everything the child needs is made before fork: after it, in a process
-    // that may have other threads, only async-signal-safe calls are made.
-    std::vector<std::string> args = spawn.args;
-    std::vector<std::string> environment = spawn.environment;
-    std::vector<char*> argv = c_strings(args);
-    std::vector<char*> envp = c_strings(environment);
-    const bool drop_root = spawn.unprivileged && geteuid() == 0;
+// Forks; in the child, dies with the parent, takes SIGPIPE's default action
+// (an ignored signal stays ignored across exec) and gets its standard
+// streams. Only async-signal-safe calls in the child: the test process may
+// have other threads.
+pid_t fork_child(int input, int output, int errors) {
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the test ended before the prctl
-    // An ignored signal stays ignored across exec.
     signal(SIGPIPE, SIG_DFL);
-    place_stream(spawn.input, STDIN_FILENO);
-    place_stream(spawn.output, STDOUT_FILENO);
-    place_stream(spawn.errors, STDERR_FILENO);
+    place_stream(input, STDIN_FILENO);
+    place_stream(output, STDOUT_FILENO);
+    place_stream(errors, STDERR_FILENO);
+    return 0;
+}
+
+}  // namespace
+
+pid_t spawn(const Spawn& spawn) {
+    // Everything the child needs is made before fork.
+    std::vector<std::string> args = spawn.args;
+    std::vector<std::string> environment = spawn.environment;
+    std::vector<char*> argv = c_strings(args);
+    std::vector<char*> envp = c_strings(environment);
+    const bool drop_root = spawn.unprivileged && geteuid() == 0;
+    const pid_t pid = fork_child(spawn.input, spawn.output, spawn.errors);
+    if (pid != 0) return pid;
     for (int fd : spawn.keep_open) fcntl(fd, F_SETFD, 0);
     if (drop_root &&
         (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedUser) != 0 || setuid(kUnprivilegedUser) != 0)) {
@@ -65,6 +73,13 @@ pid_t spawn(const Spawn& spawn) {
     }
     if (!argv.empty() && argv[0] != nullptr) execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
+}
+
+pid_t fork_function(const std::function<void()>& body, int input, int output, int errors) {
+    const pid_t pid = fork_child(input, output, errors);
+    if (pid != 0) return pid;
+    body();
+    _exit(0);
 }
 
 bool run_to_end(Spawn spawn_setup, std::string* out) {

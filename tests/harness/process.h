@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct Spawn {
 // It is killed when the test process ends, and takes SIGPIPE's default
 // action whatever the test process does with it.
 pid_t spawn(const Spawn& spawn);
+
+// Runs body() in a forked child with these standard streams (descriptors,
+// kDevNull or kClosedStream), which then ends with _exit(0): only what the
+// body flushed itself reaches the streams. Its pid, or -1 when fork failed;
+// it dies with the test process as a spawned one does.
+pid_t fork_function(const std::function<void()>& body, int input, int output, int errors);
 
 // Runs the child to its end; whether it exited with status 0, and in `out`
 // (when not null) what it wrote to standard output. `spawn.output` is ignored.

@@ -86,6 +86,7 @@ Child::Child(const std::string& path, const std::string& display, const Streams&
     child.input = child_in >= 0 ? child_in : kClosedStream;
     child.output = child_out;
     child.errors = err_fd_;
+    child.unprivileged = streams.unprivileged;
     launched_at_ = Clock::now();
     pid_ = spawn(child);
     if (child_in >= 0) close(child_in);

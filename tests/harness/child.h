@@ -41,6 +41,9 @@ public:
         std::vector<std::string> environment;
         // Command-line arguments after the program's name.
         std::vector<std::string> args;
+        // Under root: as the unprivileged user (kUnprivilegedUser), as
+        // programs that refuse root (xscreensaver) need.
+        bool unprivileged = false;
     };
     // `display` empty: the child gets no DISPLAY at all.
     Child(const std::string& path, const std::string& display, const Streams& streams);

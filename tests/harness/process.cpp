@@ -22,19 +22,33 @@ std::vector<char*> c_strings(std::vector<std::string>& strings) {
     return out;
 }
 
-// In the child: `fd` onto standard stream `target`, /dev/null, or nothing.
-// dup2 of a descriptor onto itself would leave close-on-exec set, so that
-// case only clears the flag.
+// In the child: `fd` onto standard stream `target`. dup2 of a descriptor
+// onto itself would leave close-on-exec set, so that case only clears the flag.
 void place_stream(int fd, int target) {
-    if (fd == kClosedStream) {
-        close(target);
-        return;
-    }
-    if (fd == kDevNull) fd = open("/dev/null", O_RDWR);
     if (fd == target) {
         fcntl(fd, F_SETFD, 0);
     } else {
         dup2(fd, target);  // the copy does not close on exec
+    }
+}
+
+// In the child: the three standard streams. The streams to be closed are
+// closed last, so that /dev/null, opened once when needed, cannot land on
+// one of them.
+void place_streams(int input, int output, int errors) {
+    const int streams[3] = {input, output, errors};
+    int null_fd = -1;
+    for (int target = 0; target < 3; ++target) {
+        int fd = streams[target];
+        if (fd == kClosedStream) continue;
+        if (fd == kDevNull) {
+            if (null_fd < 0) null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+            fd = null_fd;
+        }
+        place_stream(fd, target);
+    }
+    for (int target = 0; target < 3; ++target) {
+        if (streams[target] == kClosedStream) close(target);
     }
 }
 
@@ -49,9 +63,7 @@ pid_t fork_child(int input, int output, int errors) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the test ended before the prctl
     signal(SIGPIPE, SIG_DFL);
-    place_stream(input, STDIN_FILENO);
-    place_stream(output, STDOUT_FILENO);
-    place_stream(errors, STDERR_FILENO);
+    place_streams(input, output, errors);
     return 0;
 }
 

@@ -1,8 +1,9 @@
-# Thin wrapper over the CMake presets. Each target first installs the Debian
-# packages it needs that are missing (scripts/packages/*.txt, through
-# scripts/install-deps.sh): run and install only build.txt; web adds web.txt,
-# deb adds deb.txt, test all four lists.
-.PHONY: all deps build run test install uninstall deb web clean
+# Thin wrapper over the CMake presets. Each target but install and uninstall
+# first installs the Debian packages it needs that are missing
+# (scripts/packages/*.txt, through scripts/install-deps.sh): build and run
+# only build.txt; web adds web.txt, deb adds deb.txt, test all four lists.
+# install never installs packages: a packager's build has them already.
+.PHONY: all deps build compile run test install uninstall deb web clean
 
 DEPS = scripts/install-deps.sh
 
@@ -12,9 +13,13 @@ deps:
 	$(DEPS) build
 
 # The program alone, in build/: no tests or benchmarks, so none of their packages.
+COMPILE = cmake --preset default -DKAVORT_TESTS=OFF -DKAVORT_BENCH=OFF && cmake --build --preset default
 build: deps
-	cmake --preset default -DKAVORT_TESTS=OFF -DKAVORT_BENCH=OFF
-	cmake --build --preset default
+	$(COMPILE)
+
+# The same without looking for packages.
+compile:
+	$(COMPILE)
 
 # Builds and runs the program.
 run: build
@@ -26,7 +31,7 @@ test:
 	scripts/test.sh
 
 PREFIX ?= /usr/local
-install: build
+install: compile
 	cmake --install build --prefix $(PREFIX)
 
 # Removes what the last install from build/ put in place (CMake's list of the

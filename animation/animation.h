@@ -12,7 +12,7 @@ struct MainLoopState {
     int16_t current_color = 1;    // color of this batch's new lines, 1..15
     float frame_period = 0.005f;  // seconds
     int32_t frame_start = 0;      // clock_ms at the start of the current frame
-    int16_t key = 0;              // the last key code read
+    int16_t key = 0;  // the last key code read: state kept, though nothing reads it after handle_key
 };
 extern MainLoopState main_loop;
 
@@ -36,22 +36,28 @@ inline constexpr int16_t kBoundX = 319;
 inline constexpr int16_t kBoundY = 239;
 
 // The four tracks, indexes of increment and history. The line of a slot runs
-// from (x1, y1) to (x2, y2).
+// from (x1, y1) to (x2, y2). The order of the indexes is the order in which
+// vary_all_increments draws each track's random numbers, so the second end's
+// x comes first: another order would give every run other speeds.
 inline constexpr int16_t kTrackX2 = 0;  // x of the second end point
 inline constexpr int16_t kTrackX1 = 1;  // x of the first end point
 inline constexpr int16_t kTrackY1 = 2;  // y of the first end point
 inline constexpr int16_t kTrackY2 = 3;  // y of the second end point
 // history[k][kCurrentSlot] is the current value of track k; slots 1..kRingSlots are the ring.
 inline constexpr int16_t kCurrentSlot = 0;
+// The head slot after the frame that wrote the ring's last slot, until the
+// next frame wraps it to 1. A batch that starts there (every 100 frames), or
+// at slot 1 (the first batch), changes the speeds.
+inline constexpr int16_t kHeadPastRing = kRingSlots + 1;
 
 struct LineTracks {
     int16_t increment[kTrackCount] = {0, 0, 0, 0};      // per-frame step of each track
     int16_t history[kTrackCount][kRingSlots + 1] = {};  // the current value, then the ring
-    int16_t head_slot = 1;                              // ring slot written this frame; 101 before the wrap
-    int16_t tail_slot = 0;                              // ring slot whose line this frame erases
-    int16_t tail_length = 50;                           // frames a line stays on screen, 10..99
-    int16_t maximum_increment = 63;                     // 7, 15, 31, 63 or 127
-    int16_t reset_increments_pending = 0;               // the next variation first sets every increment to 7
+    int16_t head_slot = 1;                 // ring slot written this frame; kHeadPastRing before the wrap
+    int16_t tail_slot = 0;                 // ring slot whose line this frame erases
+    int16_t tail_length = 50;              // frames a line stays on screen, 10..99
+    int16_t maximum_increment = 63;        // 7, 15, 31, 63 or 127
+    int16_t reset_increments_pending = 0;  // the next variation first sets every increment to 7
 };
 extern LineTracks tracks;
 
@@ -84,7 +90,9 @@ extern DrawingState drawing;
 // Every line of the program, always drawn from (x1, y1) to (x2, y2) so that an erase repeats it.
 void draw_segment(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 // Erases the line of tail_slot and draws the current one, then their mirror copies the flags ask for.
-void draw_frame(int16_t tail_slot, int16_t current_color);
+// C linkage: the page and the pacing benchmark wrap it at link time (--wrap=draw_frame)
+// by this plain name.
+extern "C" void draw_frame(int16_t tail_slot, int16_t current_color);
 // The h and v keys: flip the flag and clear the screen.
 void toggle_horizontal_symmetry();
 void toggle_vertical_symmetry();

@@ -47,7 +47,7 @@ int run_program() {
     set_logical_origin(320, 240);
 
     while (!main_loop.quit_flag) {
-        if (tracks.head_slot == 1 || tracks.head_slot == kRingSlots + 1) vary_all_increments();
+        if (tracks.head_slot == 1 || tracks.head_slot == kHeadPastRing) vary_all_increments();
         choose_batch_color();
         for (int16_t frame = 0; frame < kFramesPerBatch; ++frame) run_frame();
     }

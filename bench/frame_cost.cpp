@@ -39,7 +39,7 @@ void start_cycle(bool symmetric) {
 // The clock moves a second at each reading, so the frame wait ends at once.
 void animation_frame(int frame) {
     if (frame % kFramesPerBatch == 0) {
-        if (tracks.head_slot == 1 || tracks.head_slot == kRingSlots + 1) vary_all_increments();
+        if (tracks.head_slot == 1 || tracks.head_slot == kHeadPastRing) vary_all_increments();
         choose_batch_color();
     }
     run_frame();
@@ -153,6 +153,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::use_screen_platform();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -10,7 +10,7 @@
 
 #include "exit_log.h"
 
-extern "C" void __real__Z10draw_framess(int16_t tail_slot, int16_t current_color);
+extern "C" void __real_draw_frame(int16_t tail_slot, int16_t current_color);
 
 namespace {
 
@@ -24,11 +24,11 @@ void write_log() { bench::write_exit_log("KAVORT_FRAME_LOG", g_times, static_cas
 
 }  // namespace
 
-extern "C" void __wrap__Z10draw_framess(int16_t tail_slot, int16_t current_color) {
+extern "C" void __wrap_draw_frame(int16_t tail_slot, int16_t current_color) {
     if (g_count < kMaxFrames) {
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
         g_times[g_count++] = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }
-    __real__Z10draw_framess(tail_slot, current_color);
+    __real_draw_frame(tail_slot, current_color);
 }

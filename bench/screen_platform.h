@@ -15,4 +15,7 @@ struct Segment {
 // When set, every line drawn is appended here.
 extern std::vector<Segment>* g_record;
 
+// Sets the backend double up for the frame benchmarks; before any frame.
+void use_screen_platform();
+
 }  // namespace bench

@@ -29,8 +29,9 @@ void set_color(int16_t index);
 void move_to(int16_t x, int16_t y);
 
 // Solid line from the current position to (x, y), both end points included,
-// clipped to the screen; the current position becomes (x, y).
-void line_to(int16_t x, int16_t y);
+// clipped to the screen; the current position becomes (x, y). C linkage: the
+// frame benchmark wraps it at link time (--wrap=line_to) by this plain name.
+extern "C" void line_to(int16_t x, int16_t y);
 
 // Every pixel becomes index 0 and the text position returns to the top left.
 void clear_screen();

@@ -8,11 +8,11 @@
 
 #include "services/services.h"
 
-extern "C" void __real__Z10draw_framess(int16_t tail_slot, int16_t current_color);
+extern "C" void __real_draw_frame(int16_t tail_slot, int16_t current_color);
 
 EM_JS(void, web_frame_drawn, (int32_t clock), { Module['page'].frameDrawn(clock); });
 
-extern "C" void __wrap__Z10draw_framess(int16_t tail_slot, int16_t current_color) {
+extern "C" void __wrap_draw_frame(int16_t tail_slot, int16_t current_color) {
     web_frame_drawn(services::last_clock_reading());
-    __real__Z10draw_framess(tail_slot, current_color);
+    __real_draw_frame(tail_slot, current_color);
 }

@@ -282,56 +282,6 @@ std::optional<std::vector<long>> cardinals(Display* display, Window window, cons
     return out;
 }
 
-// openbox on the display, replacing any other window manager, and optionally a
-// panel along the top that takes `panel` pixels off the work area.
-class Openbox {
-public:
-    Openbox(const std::string& display, int panel) : client_(display) {
-        const std::string program = find_program("openbox");
-        if (program.empty() || !client_.connected()) {
-            error_ = "no openbox (is the openbox package installed?)";
-            return;
-        }
-        Display* d = client_.display();
-        const Window root = DefaultRootWindow(d);
-        // The panel is there before the window manager: openbox takes the
-        // struts of the windows it finds as it starts.
-        if (panel > 0) {
-            const int width = DisplayWidth(d, DefaultScreen(d));
-            const Window dock = XCreateSimpleWindow(d, root, 0, 0, static_cast<unsigned>(width),
-                                                    static_cast<unsigned>(panel), 0, 0, 0);
-            const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-            const Atom dock_type = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
-            XChangeProperty(d, dock, type, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&dock_type), 1);
-            const long strut[12] = {0, 0, panel, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
-            XChangeProperty(d, dock, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
-                            PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
-            XMapWindow(d, dock);
-            XSync(d, False);
-        }
-        Child::Streams streams;
-        streams.args = {"--replace", "--sm-disable"};
-        wm_ = std::make_unique<Child>(program, display, streams);
-        std::optional<std::vector<long>> area;
-        if (!wait_until(
-                [&] {
-                    area = cardinals(d, root, "_NET_WORKAREA");
-                    return area && (*area)[1] == panel;
-                },
-                kStartTimeout)) {
-            error_ = "openbox did not start, or left the panel in the work area: " + wm_->errors();
-        }
-    }
-    bool running() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-
-private:
-    XClient client_;  // holds the panel
-    std::unique_ptr<Child> wm_;
-    std::string error_;
-};
-
 struct WorkAreaCase {
     const char* name;
     int width, height;
@@ -352,18 +302,24 @@ INSTANTIATE_TEST_SUITE_P(Openbox, WorkArea,
 // cannot be made smaller than the picture can be made out at.
 TEST_P(WorkArea, WindowAndFrameFitTheWorkAreaAndSitInItsMiddle) {
     const WorkAreaCase& c = GetParam();
-    std::unique_ptr<Openbox> wm;
+    // Openbox with its own configuration (title bars), replacing any other
+    // window manager, and a panel along the top when the case has one.
+    std::unique_ptr<WindowManager> wm;
     SessionSetup setup;
     setup.xvfb.width = c.width;
     setup.xvfb.height = c.height;
     setup.prepare = [&](const std::string& display) {
-        wm = std::make_unique<Openbox>(display, c.panel);
+        WindowManagerSetup openbox;
+        openbox.config.clear();
+        openbox.replace = true;
+        openbox.panel = c.panel;
+        wm = std::make_unique<WindowManager>(display, openbox);
         return wm->running();
     };
     ::e2e::Session s(KAVORT_PROGRAM, setup);
     // The window manager and its panel go before the X server does.
     struct StopFirst {
-        std::unique_ptr<Openbox>& wm;
+        std::unique_ptr<WindowManager>& wm;
         ~StopFirst() { wm.reset(); }
     } stop_first{wm};
     ASSERT_TRUE(s.ok()) << s.error() << (wm ? " " + wm->error() : "");

@@ -75,12 +75,16 @@ lists_of_target() {
   make --no-print-directory -n -C "$source" "$1" 2>/dev/null |
     sed -n 's|^scripts/install-deps.sh *||p' | tr '\n' ' ' | xargs
 }
-for entry in run:build install:build build:build web:"build web" deb:"build deb"; do
+# A packager's make install and make uninstall never install packages.
+for entry in run:build build:build install: uninstall: web:"build web" deb:"build deb"; do
   target=${entry%%:*}
   want=${entry#*:}
   got=$(lists_of_target "$target")
   [ "$got" = "$want" ] || fail "make $target installs the lists '$got', not '$want'"
 done
+# (An empty answer must come from a target that runs: make install installs.)
+make --no-print-directory -n -C "$source" install 2>/dev/null | grep -q '^cmake --install ' ||
+  fail "make install does not run cmake --install"
 grep -qx 'scripts/install-deps.sh build test web deb' "$source/scripts/test.sh" ||
   fail "scripts/test.sh does not install the four lists"
 

@@ -1,5 +1,5 @@
 // How the saver starts, on its own standard-stream hooks and the shared
-// services, with the output's hooks recording what each present would show:
+// services, with the backend double recording what each present would show:
 // the title is drawn and cleared before anything is shown, the start options'
 // keys are read before the first present, nothing goes to standard output and
 // standard input stays unread.
@@ -10,10 +10,12 @@
 
 #include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "animation.h"
+#include "backend_double.h"
 #include "core/keyboard.h"
 #include "saver/saver_options.h"
 #include "services/backend.h"
@@ -30,8 +32,6 @@ struct Shown {
 };
 
 struct StartRun {
-    int64_t now = 0;
-    bool active = false;
     int waits_before_first_present = 0;
     std::vector<Shown> shown;
     size_t stop_after = 1;
@@ -62,28 +62,6 @@ Shown snapshot() {
 
 }  // namespace
 
-// The output's hooks: a present is a snapshot of the screen; the run stops
-// after the presents it asked for.
-namespace backend {
-
-int64_t elapsed_ns() { return g_run->now; }
-bool video_open() { return g_run->active = true; }
-void video_close() { g_run->active = false; }
-bool video_active() { return g_run->active; }
-void video_redraw_needed() {}
-void pump_events() {
-    g_run->shown.push_back(snapshot());
-    if (g_run->shown.size() >= g_run->stop_after) std::longjmp(g_run->stop, 1);
-}
-void wait_until(int64_t deadline_ns) {
-    if (g_run->shown.empty()) ++g_run->waits_before_first_present;
-    if (deadline_ns > g_run->now) g_run->now = deadline_ns;
-    pump_events();
-}
-void exit_process(int) { std::longjmp(g_run->stop, 2); }
-
-}  // namespace backend
-
 namespace {
 
 // Standard input a pipe holding `bytes`, standard output a pipe of its own,
@@ -100,6 +78,9 @@ public:
         fcntl(in[0], F_SETFL, O_NONBLOCK);
         saved_in_ = dup(STDIN_FILENO);
         saved_out_ = dup(STDOUT_FILENO);
+        // What the test runner has buffered belongs on the old standard
+        // output, not in the pipe the test reads.
+        std::fflush(stdout);
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         close(in[0]);
@@ -108,6 +89,7 @@ public:
     }
     ~Streams() {
         if (!ok_) return;
+        std::fflush(stdout);
         dup2(saved_in_, STDIN_FILENO);
         dup2(saved_out_, STDOUT_FILENO);
         close(saved_in_);
@@ -134,10 +116,23 @@ private:
     int saved_in_ = -1, saved_out_ = -1, out_ = -1;
 };
 
-// Runs the program until `presents` presents have been made.
+// Runs the program until `presents` presents have been made: on the backend
+// double, a present is a snapshot of the screen, and the run stops after the
+// presents it asked for.
 void run_until(StartRun& run, size_t presents) {
     g_run = &run;
     run.stop_after = presents;
+    backend_double::Double& hooks = backend_double::hooks();
+    hooks = {};
+    hooks.on_pump = [] {
+        g_run->shown.push_back(snapshot());
+        if (g_run->shown.size() >= g_run->stop_after) std::longjmp(g_run->stop, 1);
+    };
+    hooks.on_wait = [](int) {
+        if (g_run->shown.empty()) ++g_run->waits_before_first_present;
+        backend::pump_events();
+    };
+    hooks.on_exit = [](int) { std::longjmp(g_run->stop, 2); };
     if (setjmp(run.stop) == 0) run_program();
     g_run = nullptr;
 }

@@ -243,8 +243,7 @@ TEST_P(PresentFailure, ReportedOnceEachAndPresentsGoOn) {
         ASSERT_TRUE(xvfb->running()) << xvfb->error();
         environment = {"DISPLAY=" + xvfb->display()};
     }
-    const sdl_test::ChildRun run =
-        sdl_test::run_in_child([&](int report) { run_case(c, environment, report); });
+    const e2e::ChildRun run = e2e::run_in_child([&](int report) { run_case(c, environment, report); });
     ASSERT_TRUE(WIFEXITED(run.status)) << "child died, status " << run.status << "; " << run.err;
     ASSERT_EQ(WEXITSTATUS(run.status), 0);
 
@@ -332,8 +331,7 @@ TEST(WaylandHeldBuffers, WaitingChangesShownOnRelease) {
     e2e::Sway sway(1024, 768);
     ASSERT_TRUE(sway.running()) << sway.error();
     const std::vector<std::string> environment = sway.client_environment();
-    const sdl_test::ChildRun run =
-        sdl_test::run_in_child([&](int report) { run_held_buffers(environment, report); });
+    const e2e::ChildRun run = e2e::run_in_child([&](int report) { run_held_buffers(environment, report); });
     ASSERT_TRUE(WIFEXITED(run.status)) << "child died, status " << run.status << "; " << run.err;
     ASSERT_EQ(WEXITSTATUS(run.status), 0);
     int waited = -1, commits = -1, waiting = -1;

@@ -27,8 +27,8 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 // The calls in a child with no display in its environment. The child ends
 // with _exit, so only what print_text flushed at once reaches standard output.
-sdl_test::ChildRun run_without_display(const RefusalCase& c) {
-    return sdl_test::run_in_child([&c](int report) {
+e2e::ChildRun run_without_display(const RefusalCase& c) {
+    return e2e::run_in_child([&c](int report) {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
         for (const auto& [name, value] : c.environment) setenv(name, value, 1);
 
@@ -48,7 +48,7 @@ sdl_test::ChildRun run_without_display(const RefusalCase& c) {
 class Refusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, ReturnsZeroSaysWhyAndStillPrints) {
-    const sdl_test::ChildRun run = run_without_display(GetParam());
+    const e2e::ChildRun run = run_without_display(GetParam());
     ASSERT_TRUE(WIFEXITED(run.status)) << "child died, status " << run.status;
     ASSERT_EQ(WEXITSTATUS(run.status), 0);
 

@@ -1,6 +1,6 @@
-// The services over hooks that record what they are asked and answer from a
-// script: what each platform call asks of a backend, and what it makes of the
-// answers.
+// The services over the backend double, which records what it is asked and
+// answers from a script: what each platform call asks of a backend, and what
+// it makes of the answers.
 #include <gtest/gtest.h>
 
 #include <csetjmp>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backend_double.h"
 #include "core/clock.h"
 #include "core/random.h"
 #include "display.h"
@@ -20,78 +21,19 @@
 
 namespace {
 
-// What the hooks answer, and what they were asked.
-struct Hooks {
-    bool open_succeeds = true;
-    bool active = false;
-    bool stream = false;
-    int64_t now = 0;
-    std::vector<std::string> calls;  // "open", "redraw", "close", "pump", "wait"
-    std::vector<int64_t> deadlines;  // of every wait_until, as given
-    std::string out;                 // standard output
-    std::string without_picture;     // show_text_without_picture
-    // What read_standard_input answers, oldest first: bytes, "" for the end,
-    // or no value for kNoInputYet. An empty script answers the end.
-    std::deque<std::optional<std::string>> reads;
-    // Run at each wait (keys arriving), after the clock moved to the deadline.
-    std::function<void(int)> on_wait;
-    std::jmp_buf exit_jump;
-};
-
-Hooks* g_hooks = nullptr;
-
-}  // namespace
-
-namespace backend {
-
-int64_t elapsed_ns() { return g_hooks->now; }
-bool video_open() {
-    g_hooks->calls.push_back("open");
-    if (g_hooks->open_succeeds) g_hooks->active = true;
-    return g_hooks->open_succeeds;
-}
-void video_close() {
-    g_hooks->calls.push_back("close");
-    g_hooks->active = false;
-}
-bool video_active() { return g_hooks->active; }
-void video_redraw_needed() { g_hooks->calls.push_back("redraw"); }
-void pump_events() { g_hooks->calls.push_back("pump"); }
-void wait_until(int64_t deadline_ns) {
-    g_hooks->calls.push_back("wait");
-    g_hooks->deadlines.push_back(deadline_ns);
-    if (deadline_ns > g_hooks->now) g_hooks->now = deadline_ns;
-    if (g_hooks->on_wait) g_hooks->on_wait(static_cast<int>(g_hooks->deadlines.size()));
-}
-void write_standard_output(const char* text, size_t length) { g_hooks->out.append(text, length); }
-void show_text_without_picture(const char* text) { g_hooks->without_picture += text; }
-bool standard_input_is_stream() { return g_hooks->stream; }
-int64_t read_standard_input(uint8_t* bytes, int64_t size) {
-    if (g_hooks->reads.empty()) return 0;
-    const std::optional<std::string> next = g_hooks->reads.front();
-    g_hooks->reads.pop_front();
-    if (!next) return kNoInputYet;
-    EXPECT_LE(static_cast<int64_t>(next->size()), size);
-    std::memcpy(bytes, next->data(), next->size());
-    return static_cast<int64_t>(next->size());
-}
-void exit_process(int status) { std::longjmp(g_hooks->exit_jump, 1 + status); }
-
-}  // namespace backend
-
-namespace {
-
 void push_key(uint8_t code) { ASSERT_TRUE(core::key_queue_push(services::g_keys, &code, 1)); }
 
 class Services : public testing::Test {
 protected:
     void SetUp() override {
-        g_hooks = &hooks;
+        hooks = {};
         services::g_keys = {};
         core::screen_reset(services::g_screen);
     }
-    void TearDown() override { g_hooks = nullptr; }
-    Hooks hooks;
+    // Every scripted read fitted in the room the services gave it.
+    void TearDown() override { EXPECT_EQ(hooks.oversized_reads, 0); }
+    backend_double::Double& hooks = backend_double::hooks();
+    std::jmp_buf exit_jump;
 };
 
 TEST_F(Services, GraphicsModeOpensResetsAndAsksForARedrawOrChangesNothing) {
@@ -222,7 +164,8 @@ TEST_F(Services, ClockRandomAndExit) {
     services::g_random_state = core::kRandomStart;
     EXPECT_EQ(random15(), 41);
 
-    const int jumped = setjmp(hooks.exit_jump);
+    hooks.on_exit = [this](int status) { std::longjmp(exit_jump, 1 + status); };
+    const int jumped = setjmp(exit_jump);
     if (jumped == 0) exit_program(3);
     EXPECT_EQ(jumped, 1 + 3);
     // A backend's own end of the run goes the same way.

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace sdl_test {
+namespace e2e {
 
 struct ChildRun {
     int status;  // as waitpid gives it
@@ -17,4 +17,4 @@ struct ChildRun {
 // the backend flushed by itself reaches the captured files.
 ChildRun run_in_child(const std::function<void(int report_fd)>& body);
 
-}  // namespace sdl_test
+}  // namespace e2e

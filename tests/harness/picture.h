@@ -1,6 +1,7 @@
-// A 640 x 480 picture as the window shows it (0xRRGGBB per pixel), and what
-// the tests and tools ask of one: lit pixels, palette colors, mirror symmetry,
-// text cells, the expected title screen, and writing it out as PNG.
+// A 640 x 480 picture as the window shows it (0xRRGGBB per pixel), an image
+// of any size, and what the tests and tools ask of a picture: lit pixels,
+// palette colors, mirror symmetry, text cells, the expected title screen, and
+// writing it out as PNG.
 #pragma once
 
 #include <array>
@@ -20,6 +21,13 @@ struct Picture {
     uint32_t& at(int x, int y) { return rgb[static_cast<size_t>(y) * kWidth + x]; }
     bool lit(int x, int y) const { return at(x, y) != 0; }
     bool operator==(const Picture&) const = default;
+};
+
+// A window's pixels at its own size, 0xRRGGBB each.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
 };
 
 // The sixteen colors a fresh 16-color screen shows, converted from 6 to 8 bits

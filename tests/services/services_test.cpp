@@ -169,7 +169,7 @@ TEST_F(Services, ClockRandomAndExit) {
     if (jumped == 0) exit_program(3);
     EXPECT_EQ(jumped, 1 + 3);
     // A backend's own end of the run goes the same way.
-    const int ended = setjmp(hooks.exit_jump);
+    const int ended = setjmp(exit_jump);
     if (ended == 0) services::end_program(5);
     EXPECT_EQ(ended, 1 + 5);
 }

@@ -182,7 +182,8 @@ public:
                                                   "splash: False\n"
                                                   "fade: False\n"
                                                   "unfade: False\n"
-                                                  "programs: "
+                                                  // The line the man page gives, named KAVORT.
+                                                  "programs: \"KAVORT\"  "
                                                << program_ << " --root\n";
         ok_ = chown(home_.c_str(), kUser, kUser) == 0 &&
               chown((home_ / ".xscreensaver").c_str(), kUser, kUser) == 0;

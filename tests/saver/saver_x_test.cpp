@@ -449,9 +449,9 @@ uint64_t picture_hash(const Picture& p) {
 // is ever a picture of the other; with the same --seed they show the same
 // frames. Each frame lasts a clock step (55 ms), so pictures taken in turn
 // from both windows catch the same frame of a shared pattern.
-using SaverStart = SaverLargeScreen;
+using SaverTwoAtOnce = SaverLargeScreen;
 
-TEST_F(SaverStart, EachRunHasAPatternOfItsOwnAndTheSameSeedRepeatsOne) {
+TEST_F(SaverTwoAtOnce, EachHasAPatternOfItsOwnAndTheSameSeedRepeatsOne) {
     struct StartCase {
         const char* name;
         std::vector<std::string> options;

@@ -60,7 +60,8 @@ constexpr int16_t next_maximum_increment(int16_t limit) {
 // The tail length the digit key 0..9 gives: (digit + 1) * 10, the last cut to
 // kRingSlots - 1 (99), as set_tail_length cuts it.
 constexpr int16_t digit_tail_length(int16_t digit) {
-    return (digit + 1) * 10 >= kRingSlots ? kRingSlots - 1 : static_cast<int16_t>((digit + 1) * 10);
+    return (digit + 1) * 10 >= kRingSlots ? static_cast<int16_t>(kRingSlots - 1)
+                                          : static_cast<int16_t>((digit + 1) * 10);
 }
 
 struct LineTracks {

@@ -57,11 +57,11 @@ constexpr int16_t next_maximum_increment(int16_t limit) {
     return 2 * limit + 1 > kHighestMaximumIncrement ? kLowestMaximumIncrement
                                                     : static_cast<int16_t>(2 * limit + 1);
 }
-// The tail length the digit key 0..9 gives: (digit + 1) * 10, the last cut to
-// kRingSlots - 1 (99), as set_tail_length cuts it.
-constexpr int16_t digit_tail_length(int16_t digit) {
-    return (digit + 1) * 10 >= kRingSlots ? static_cast<int16_t>(kRingSlots - 1)
-                                          : static_cast<int16_t>((digit + 1) * 10);
+// The tail length the digit key 0..9 hands set_tail_length: (digit + 1) * 10.
+constexpr int16_t digit_tail_length(int16_t digit) { return static_cast<int16_t>((digit + 1) * 10); }
+// The tail length set_tail_length makes of n: below the ring's size, so 100 becomes 99.
+constexpr int16_t tail_length_within_ring(int16_t n) {
+    return n >= kRingSlots ? static_cast<int16_t>(kRingSlots - 1) : n;
 }
 
 struct LineTracks {

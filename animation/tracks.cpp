@@ -47,7 +47,7 @@ int16_t vary_increment(int16_t value) {
 }
 
 void set_tail_length(int16_t n) {
-    if (n >= kRingSlots) n = kRingSlots - 1;
+    n = tail_length_within_ring(n);
     clear_screen();
     tracks.tail_length = n;
 }

@@ -15,7 +15,10 @@ const int kDefaultSpeed = kStartMaximumIncrement;
 
 namespace {
 
-int tail_of_digit(int digit) { return digit_tail_length(static_cast<int16_t>(digit)); }
+// The ribbon a digit key gives: what it asks for, within the ring.
+int tail_of_digit(int digit) {
+    return tail_length_within_ring(digit_tail_length(static_cast<int16_t>(digit)));
+}
 
 // The speed limits i steps through, from the one a fresh animation has.
 constexpr int kSpeedSteps = 5;

@@ -50,14 +50,34 @@ inline constexpr int16_t kCurrentSlot = 0;
 // at slot 1 (the first batch), changes the speeds.
 inline constexpr int16_t kHeadPastRing = kRingSlots + 1;
 
+// What a fresh run starts with: a ribbon of 50 lines, speeds up to 63.
+inline constexpr int16_t kStartTailLength = 50;
+inline constexpr int16_t kStartMaximumIncrement = 63;
+// The speed limits the i key steps through: each twice the last plus one, and
+// after the highest back to the lowest.
+inline constexpr int16_t kLowestMaximumIncrement = 7;
+inline constexpr int16_t kHighestMaximumIncrement = 127;
+
+// The limit the i key gives after `limit`.
+constexpr int16_t next_maximum_increment(int16_t limit) {
+    return 2 * limit + 1 > kHighestMaximumIncrement ? kLowestMaximumIncrement
+                                                    : static_cast<int16_t>(2 * limit + 1);
+}
+// The tail length the digit key 0..9 hands set_tail_length: (digit + 1) * 10.
+constexpr int16_t digit_tail_length(int16_t digit) { return static_cast<int16_t>((digit + 1) * 10); }
+// The tail length set_tail_length makes of n: below the ring's size, so 100 becomes 99.
+constexpr int16_t tail_length_within_ring(int16_t n) {
+    return n >= kRingSlots ? static_cast<int16_t>(kRingSlots - 1) : n;
+}
+
 struct LineTracks {
-    int16_t increment[kTrackCount] = {0, 0, 0, 0};      // per-frame step of each track
-    int16_t history[kTrackCount][kRingSlots + 1] = {};  // the current value, then the ring
-    int16_t head_slot = 1;                 // ring slot written this frame; kHeadPastRing before the wrap
-    int16_t tail_slot = 0;                 // ring slot whose line this frame erases
-    int16_t tail_length = 50;              // frames a line stays on screen, 10..99
-    int16_t maximum_increment = 63;        // 7, 15, 31, 63 or 127
-    int16_t reset_increments_pending = 0;  // the next variation first sets every increment to 7
+    int16_t increment[kTrackCount] = {0, 0, 0, 0};       // per-frame step of each track
+    int16_t history[kTrackCount][kRingSlots + 1] = {};   // the current value, then the ring
+    int16_t head_slot = 1;                               // ring slot written this frame; kHeadPastRing before the wrap
+    int16_t tail_slot = 0;                               // ring slot whose line this frame erases
+    int16_t tail_length = kStartTailLength;              // frames a line stays on screen, 10..99
+    int16_t maximum_increment = kStartMaximumIncrement;  // 7, 15, 31, 63 or 127
+    int16_t reset_increments_pending = 0;                // the next variation first sets every increment to 7
 };
 extern LineTracks tracks;
 

@@ -16,7 +16,7 @@ void recolor_current() {
 
 void handle_key(int16_t code) {
     // A digit sets the tail length and then matches nothing below.
-    if (code >= '0' && code <= '9') set_tail_length(static_cast<int16_t>((code - '0' + 1) * 10));
+    if (code >= '0' && code <= '9') set_tail_length(digit_tail_length(static_cast<int16_t>(code - '0')));
 
     switch (code) {
         case kKeyEscape:

@@ -47,15 +47,13 @@ int16_t vary_increment(int16_t value) {
 }
 
 void set_tail_length(int16_t n) {
-    if (n >= kRingSlots) n = kRingSlots - 1;
+    n = tail_length_within_ring(n);
     clear_screen();
     tracks.tail_length = n;
 }
 
 void cycle_maximum_increment() {
-    tracks.maximum_increment = static_cast<int16_t>(2 * tracks.maximum_increment + 1);
-    if (tracks.maximum_increment > 127) {
-        tracks.maximum_increment = 7;
-        tracks.reset_increments_pending = 1;
-    }
+    // Past the highest limit the increments are reset too, at the next variation.
+    if (2 * tracks.maximum_increment + 1 > kHighestMaximumIncrement) tracks.reset_increments_pending = 1;
+    tracks.maximum_increment = next_maximum_increment(tracks.maximum_increment);
 }

@@ -1,7 +1,9 @@
 // The screen saver: the animation as an xscreensaver hack. Reads its options,
-// arms SIGTERM and SIGINT to end it at once, gives the start options as key
+// arms SIGTERM and SIGINT to end it at once, starts the random sequence at a
+// point of this run's own (or --seed's), gives the start options as key
 // commands for the animation to read before its first frame, and runs it.
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +22,15 @@ namespace {
 // How xscreensaver stops a hack: status 0, nothing else done (only
 // async-signal-safe calls here).
 void end_at_once(int) { _exit(0); }
+
+// What sets this run apart from one started at the same moment (xscreensaver
+// starts one saver per monitor together): the process id, and the time.
+uint64_t run_entropy() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(getpid()) << 32 ^ static_cast<uint64_t>(now.tv_sec) * 1000000000u ^
+           static_cast<uint64_t>(now.tv_nsec);
+}
 
 }  // namespace
 
@@ -46,7 +57,9 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 
-    saver_backend::configure(options);
+    const uint64_t entropy = run_entropy();
+    services::g_random_state = saver::random_start(options, entropy);
+    saver_backend::configure(options, saver::attract_seed(options, entropy));
     for (uint8_t code : saver::start_keys(options)) core::key_queue_push(services::g_keys, &code, 1);
     return run_program();
 }

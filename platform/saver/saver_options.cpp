@@ -1,21 +1,51 @@
 #include "saver/saver_options.h"
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 
+// The animation's own start values, digit key lengths and speed cycle: the
+// options are key commands it answers.
+#include "animation.h"
+
 namespace saver {
+
+const int kDefaultTail = kStartTailLength;
+const int kDefaultSpeed = kStartMaximumIncrement;
 
 namespace {
 
-// The ribbon lengths the digit keys give: (digit + 1) * 10, the last one cut to 99.
-int tail_of_digit(int digit) { return digit == 9 ? 99 : (digit + 1) * 10; }
+// The ribbon a digit key gives: what it asks for, within the ring.
+int tail_of_digit(int digit) {
+    return tail_length_within_ring(digit_tail_length(static_cast<int16_t>(digit)));
+}
 
 // The speed limits i steps through, from the one a fresh animation has.
-constexpr int kSpeedCycle[] = {63, 127, 7, 15, 31};
+constexpr int kSpeedSteps = 5;
+constexpr std::array<int, kSpeedSteps> speed_cycle() {
+    std::array<int, kSpeedSteps> cycle{};
+    int16_t limit = kStartMaximumIncrement;
+    for (int& step : cycle) {
+        step = limit;
+        limit = next_maximum_increment(limit);
+    }
+    return cycle;
+}
+constexpr std::array<int, kSpeedSteps> kSpeedCycle = speed_cycle();
+static_assert(next_maximum_increment(static_cast<int16_t>(kSpeedCycle.back())) == kStartMaximumIncrement,
+              "the cycle comes back to the start after kSpeedSteps presses");
 
-std::optional<long> whole_number(const std::string& text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    long value = 0;
+// splitmix64's output function: any change of the input changes every bit.
+uint64_t mixed(uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::optional<long long> whole_number(const std::string& text, size_t max_digits = 9) {
+    if (text.empty() || text.size() > max_digits) return std::nullopt;
+    long long value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + (c - '0');
@@ -101,8 +131,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             attached = name.substr(eq + 1);
             name.resize(eq);
         }
-        const bool takes_value =
-            name == "window-id" || name == "tail" || name == "speed" || name == "mirror" || name == "vary";
+        const bool takes_value = name == "window-id" || name == "tail" || name == "speed" ||
+                                 name == "mirror" || name == "vary" || name == "seed";
         const bool flag = name == "root" || name == "window" || name == "help";
         if (!takes_value && !flag) return failure("unknown option '" + word + "' (try --help)");
         if (flag && attached) return failure("--" + name + " takes no value");
@@ -155,6 +185,11 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             } else {
                 return failure("--mirror takes none, h, v or both, not '" + value + "'");
             }
+        } else if (name == "seed") {
+            const auto n = whole_number(value, 10);
+            if (!n || *n > 0xFFFFFFFFll)
+                return failure("--seed takes a number from 0 to 4294967295, not '" + value + "'");
+            r.options.seed = static_cast<uint32_t>(*n);
         } else {  // vary
             const auto s = seconds(value);
             if (!s) return failure("--vary takes seconds from 0 to 86400, not '" + value + "'");
@@ -166,9 +201,19 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     return r;
 }
 
+uint32_t random_start(const Options& options, uint64_t entropy) {
+    if (options.seed) return *options.seed;
+    const uint64_t m = mixed(entropy);
+    return static_cast<uint32_t>(m ^ (m >> 32));
+}
+
+uint64_t attract_seed(const Options& options, uint64_t entropy) {
+    return options.seed ? mixed(~uint64_t{*options.seed}) : mixed(entropy ^ 0xA5A5A5A5A5A5A5A5ull);
+}
+
 std::string usage_text() {
     return "usage: kavort [--root | --window-id ID | --window] [--tail N] [--speed N]\n"
-           "              [--mirror none|h|v|both] [--vary SECONDS]\n"
+           "              [--mirror none|h|v|both] [--vary SECONDS] [--seed N]\n"
            "A line bouncing round a 640x480, 16-color screen, trailing a ribbon of its\n"
            "older positions, as an xscreensaver hack.\n"
            "  --root          draw on $XSCREENSAVER_WINDOW, else on the root window\n"
@@ -178,6 +223,8 @@ std::string usage_text() {
            "  --speed N       speeds up to 7, 15, 31, 63 or 127 pixels a frame (63)\n"
            "  --mirror M      mirror images: none, h (left-right), v (top-bottom), both (none)\n"
            "  --vary SECONDS  mean time between self-given key commands; 0: never (15)\n"
+           "  --seed N        start the random sequence at N (0 to 4294967295), which\n"
+           "                  repeats a pattern; else each run starts at a point of its own\n"
            "  --help          this text\n";
 }
 
@@ -187,7 +234,7 @@ std::vector<uint8_t> start_keys(const Options& options) {
         for (int digit = 0; digit <= 9; ++digit)
             if (tail_of_digit(digit) == options.tail) keys.push_back(static_cast<uint8_t>('0' + digit));
     }
-    for (int step = 0; step < 5; ++step) {
+    for (int step = 0; step < kSpeedSteps; ++step) {
         if (kSpeedCycle[step] == options.speed) {
             keys.insert(keys.end(), static_cast<size_t>(step), 'i');
             break;

@@ -17,9 +17,10 @@ enum class Target {
 
 enum class Mirror { kNone, kHorizontal, kVertical, kBoth };
 
-// What a fresh animation starts with: a ribbon of 50 lines, speeds up to 63.
-inline constexpr int kDefaultTail = 50;
-inline constexpr int kDefaultSpeed = 63;
+// What a fresh animation starts with: its ribbon and speed limit
+// (kStartTailLength, kStartMaximumIncrement in animation.h).
+extern const int kDefaultTail;
+extern const int kDefaultSpeed;
 inline constexpr double kDefaultVarySeconds = 15;
 // The longest --vary: a day.
 inline constexpr double kMaxVarySeconds = 86400;
@@ -31,6 +32,7 @@ struct Options {
     int speed = kDefaultSpeed;
     Mirror mirror = Mirror::kNone;
     double vary_seconds = kDefaultVarySeconds;  // mean time between self-given commands; 0: never
+    std::optional<uint32_t> seed;               // --seed: where the random sequence starts
     bool help = false;
 };
 
@@ -53,6 +55,15 @@ std::optional<unsigned long> window_id(const std::string& text);
 // target becomes that window. False, with a line for `error`, for a value that
 // is no window id; the options are then unchanged.
 bool take_environment_window(Options& options, const char* value, std::string& error);
+
+// Where the animation's random sequence (random15's generator, unchanged)
+// starts: --seed's value, else a point drawn from `entropy` (the time and the
+// process id), so that savers started together, one on each monitor, each show
+// a pattern of their own.
+uint32_t random_start(const Options& options, uint64_t entropy);
+// The attract mode's seed: from --seed when it is given, so that the same
+// commands follow, else from `entropy`.
+uint64_t attract_seed(const Options& options, uint64_t entropy);
 
 // The --help text, several lines ending with a newline.
 std::string usage_text();

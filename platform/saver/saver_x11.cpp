@@ -159,21 +159,14 @@ void give_commands() {
     }
 }
 
-uint64_t fresh_seed() {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(now.tv_sec) << 30 ^
-           static_cast<uint64_t>(getpid()) << 20 ^ static_cast<uint64_t>(posix::monotonic_ns());
-}
-
 }  // namespace
 
 namespace saver_backend {
 
-void configure(const saver::Options& options) {
+void configure(const saver::Options& options, uint64_t attract_seed) {
     g_options = options;
     const int64_t mean_ns = static_cast<int64_t>(options.vary_seconds * static_cast<double>(kNsPerSecond));
-    saver::attract_start(g_attract, fresh_seed(), mean_ns, backend::elapsed_ns());
+    saver::attract_start(g_attract, attract_seed, mean_ns, backend::elapsed_ns());
 }
 
 }  // namespace saver_backend

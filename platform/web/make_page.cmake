@@ -1,10 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
 # Writes the page: the HTML shell with the page's script, the program (its
-# WebAssembly embedded) and the program's icon (percent-encoded PNG bytes for
-# a data URL) inlined in place of their markers.
+# WebAssembly embedded) and the program's icons (base64 PNG for data URLs)
+# inlined in place of their markers. The page's script takes the program's
+# refusal text (/*KAVORT-REFUSAL*/, kRefusalText of ANIMATION_HEADER) and the
+# integer constants it names (/*KAVORT-CONST:name*/, from KEYBOARD_HEADER)
+# from the program's own headers, so that they have one home.
 file(READ ${SHELL} html)
-file(READ ${ICON} icon HEX)
-string(REGEX REPLACE "(..)" "%\\1" icon "${icon}")
 file(READ ${PAGE_SCRIPT} page_script)
 file(READ ${PROGRAM} program)
 foreach(script page_script program)
@@ -13,7 +14,46 @@ foreach(script page_script program)
     message(FATAL_ERROR "${script} holds </script and cannot be inlined")
   endif()
 endforeach()
+
+function(base64_of file out)
+  execute_process(COMMAND ${BASE64} -w 0 ${file} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR text STREQUAL "")
+    message(FATAL_ERROR "${BASE64} ${file} failed: ${status}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+base64_of(${ICON} icon)
+base64_of(${TOUCH_ICON} touch_icon)
+
+# The refusal as a string literal: a C++ literal of printable ASCII with \n
+# escapes reads the same in JavaScript.
+file(READ ${ANIMATION_HEADER} animation)
+if(NOT animation MATCHES "kRefusalText\\[\\] = (\"[^\"]*\");")
+  message(FATAL_ERROR "no kRefusalText in ${ANIMATION_HEADER}")
+endif()
+set(refusal "${CMAKE_MATCH_1}")
+string(REPLACE "\\n" "" plain "${refusal}")
+if(plain MATCHES "\\\\")
+  message(FATAL_ERROR "kRefusalText holds an escape other than \\n: ${refusal}")
+endif()
+string(REPLACE "/*KAVORT-REFUSAL*/" "${refusal}" page_script "${page_script}")
+
+file(READ ${KEYBOARD_HEADER} keyboard)
+string(REGEX MATCHALL "/\\*KAVORT-CONST:[A-Za-z0-9_]+\\*/" markers "${page_script}")
+list(REMOVE_DUPLICATES markers)
+foreach(marker IN LISTS markers)
+  string(REGEX REPLACE "/\\*KAVORT-CONST:([A-Za-z0-9_]+)\\*/" "\\1" name "${marker}")
+  if(NOT keyboard MATCHES "[ \t]${name} = (-?[0-9]+)[,;]")
+    message(FATAL_ERROR "${KEYBOARD_HEADER} has no integer constant ${name}")
+  endif()
+  string(REPLACE "${marker}" "${CMAKE_MATCH_1}" page_script "${page_script}")
+endforeach()
+if(page_script MATCHES "/\\*KAVORT-")
+  message(FATAL_ERROR "a marker of the page's script is left unfilled")
+endif()
+
 string(REPLACE "/*KAVORT-ICON*/" "${icon}" html "${html}")
+string(REPLACE "/*KAVORT-TOUCH-ICON*/" "${touch_icon}" html "${html}")
 string(REPLACE "/*KAVORT-PROGRAM*/" "${program}" html "${html}")
 string(REPLACE "/*KAVORT-PAGE-SCRIPT*/" "${page_script}" html "${html}")
 file(WRITE ${OUTPUT} "${html}")

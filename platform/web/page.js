@@ -4,11 +4,17 @@
 // prompts and a command bar gives the keys. What the program prints goes to a
 // live region for screen readers. One program runs at a time; each run is a
 // fresh instance of the module, with its state as at program start.
+// The build (make_page.cmake) fills in the values marked KAVORT-... from the
+// program's own headers.
 (function () {
   'use strict';
 
-  var REFUSAL = 'this program runs on VGA 16 color only';
+  // The program's refusal (kRefusalText), for when the program never got to
+  // say it (no WebAssembly): when it did, the page shows the program's own.
+  var REFUSAL = /*KAVORT-REFUSAL*/.trim();
   var ENDED = 'KAVORT has ended.\nPress Enter or click to start it again.';
+  var MOTION = 'Once it starts, the picture moves and changes color all the time.';
+  var PAUSED = 'paused: type a line and Enter';
   var WIDTH = 640, HEIGHT = 480;
   var MAX_FRAMES_KEPT = 1 << 16;
 
@@ -19,7 +25,10 @@
   var ribbon = document.getElementById('ribbon');
   var typed = document.getElementById('typed');
   var spoken = document.getElementById('spoken');
+  var hint = document.getElementById('hint');
+  var motion = document.getElementById('motion');
   var coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
+  var reducedMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
 
   // KeyboardEvent.code names a physical key; the program's key table is
   // indexed by the USB HID usage of that key, as SDL's scancodes are.
@@ -49,11 +58,15 @@
     for (i = 0; i < modifiers.length; ++i) t[modifiers[i]] = 224 + i;
     return t;
   })();
-  var MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4;
+  // The modifiers as the program's key decoding takes them (core/keyboard.h).
+  var MOD_SHIFT = /*KAVORT-CONST:kModShift*/, MOD_CTRL = /*KAVORT-CONST:kModCtrl*/, MOD_ALT = /*KAVORT-CONST:kModAlt*/;
   var KEY_EVENT = 1, LAYOUT_EVENT = 2;
   // What the layout calls a key, as the program's key decoding takes it:
-  // Esc and Ctrl+letters follow it, every other key its place (code).
-  var SYMBOL_UNKNOWN = -1, SYMBOL_NONE = 0, SYMBOL_ESCAPE = 27, SYMBOL_PAUSE = 256, SYMBOL_OTHER_CHARACTER = 257;
+  // Esc and Ctrl+letters follow it, every other key its place (code). An
+  // ASCII character is its own code (Escape is 27).
+  var SYMBOL_UNKNOWN = /*KAVORT-CONST:kSymbolUnknown*/, SYMBOL_NONE = /*KAVORT-CONST:kSymbolNone*/;
+  var SYMBOL_ESCAPE = 27, SYMBOL_PAUSE = /*KAVORT-CONST:kSymbolPause*/;
+  var SYMBOL_OTHER_CHARACTER = /*KAVORT-CONST:kSymbolOtherCharacter*/;
   var ENTER = { usage: 40, modifiers: 0, text: '' };
   var BACKSPACE = { usage: 42, modifiers: 0, text: '' };
   // The command bar's least depth (CSS pixels) beside or below the picture.
@@ -62,12 +75,19 @@
   var KEYS_KEPT = 4096;
 
   // What the page's tests read: the run's state, how many runs there were,
-  // the clock reading each frame of this run started at and the page's time
-  // (performance.now) when it was drawn, how many presents there were, the
-  // key events given to the program, and whether it waits at a prompt.
-  var hook = window.kavort_test = {
-    state: 'loading', runs: 0, frames: [], frame_times: [], presents: 0, keys: [], prompt: false
-  };
+  // how many presents there were, and whether it waits at a prompt. When a
+  // test asks for it before the page loads (window.kavort_record), also the
+  // clock reading each frame of this run started at and the page's time
+  // (performance.now) when it was drawn, and the key events given to the
+  // program; the page visitors get keeps no such records.
+  var recording = window.kavort_record === true;
+  var hook = window.kavort_test = { state: 'loading', runs: 0, presents: 0, prompt: false };
+  function startRecords() {
+    if (!recording) return;
+    hook.frames = [];
+    hook.frame_times = [];
+    hook.keys = [];
+  }
 
   var run = null;
   // The display's refresh interval, from two refreshes in a row.
@@ -88,10 +108,34 @@
 
   function touchScreen() { return !!(coarse && coarse.matches); }
 
-  function updateNotice() {
-    var focused = document.activeElement === canvas || commands.contains(document.activeElement);
+  // The notice that the keys go elsewhere. `next` is where the focus is going
+  // (a focusout's relatedTarget) while it moves; none is shown while the page
+  // itself moves it.
+  var movingFocus = false;
+  function updateNotice(next) {
+    if (movingFocus) return;
+    var at = next === undefined ? document.activeElement : next;
+    var focused = at === canvas || commands.contains(at);
     var lost = running() && (!document.hasFocus() || !focused);
+    notice.textContent = touchScreen() ? 'tap to continue' : 'click to continue';
     notice.style.display = lost ? 'block' : 'none';
+  }
+
+  // Where the keys go: the prompt's field while the program reads a line on a
+  // touch screen and the field had them last, else the picture.
+  var fieldHadKeys = false;
+  function focusKeys(element) {
+    movingFocus = true;
+    try {
+      element.focus();
+    } finally {
+      movingFocus = false;
+    }
+    updateNotice();
+  }
+  function giveBackKeys() {
+    var field = running() && run.prompt && touchScreen() && fieldHadKeys;
+    focusKeys(field ? typed : canvas);
   }
 
   // ---- what a screen reader reads -----------------------------------------
@@ -106,14 +150,19 @@
     return line;
   }
 
-  // The program's standard output, a line at a time; blank lines say nothing.
-  // Without the picture the page's message (a status) says it already.
+  // The program's standard output, a line at a time; blank lines say nothing,
+  // and the key names in angle brackets are read as words. Without the
+  // picture the page's message (a status) says it already.
   function printed(text) {
     console.log(text);
-    if (running() && text.trim()) speak(text.replace(/\s+/g, ' ').trim());
+    if (run !== null) run.printed = true;
+    if (running() && text.trim()) {
+      speak(text.replace(/<esc>/g, 'Esc').replace(/<space>/g, 'Space').replace(/\s+/g, ' ').trim());
+    }
   }
 
-  // The echo of a prompt's line, as the program echoes typed keys.
+  // The echo of a prompt's line, as the program echoes typed keys: each key
+  // the program took (a character it has no code for is dropped).
   function echoKey(e) {
     if (e.usage === ENTER.usage || e.usage === 88) {
       echoLine = null;
@@ -131,8 +180,7 @@
     if (!running()) return;
     var symbol = e.symbol === undefined ? SYMBOL_UNKNOWN : e.symbol;
     var event = { kind: KEY_EVENT, usage: e.usage, modifiers: e.modifiers, text: e.text, symbol: symbol };
-    if (hook.keys.length < KEYS_KEPT) hook.keys.push({ usage: e.usage, modifiers: e.modifiers, text: e.text });
-    if (run.prompt) echoKey(e);
+    if (recording && hook.keys.length < KEYS_KEPT) hook.keys.push({ usage: e.usage, modifiers: e.modifiers, text: e.text });
     run.queue.push(event);
     wake(run);
   }
@@ -202,24 +250,44 @@
     wake(run);
   }
 
-  // The prompt began or ended: the text field is there while it lasts.
+  // What the page says beside the picture on a touch screen (the title
+  // says "hit enter"), and before the start where less motion is asked for.
+  function updateHint(r) {
+    var title = r.prompt && r.promptKind === 'title';
+    var still = title && !!(reducedMotion && reducedMotion.matches);
+    var text = '';
+    if (r.prompt) text = title ? 'Tap the picture to start.' : 'Paused: type a line, then Enter, or tap the picture.';
+    hint.textContent = text + (still ? ' ' + MOTION : '');
+    motion.textContent = still ? MOTION : '';
+    motion.style.display = still && !touchScreen() && running() ? 'block' : 'none';
+  }
+
+  // The prompt began or ended: the text field is there while it lasts. The
+  // title's prompt follows the title's text, the f pause's follows a frame;
+  // a screen reader hears when the pause begins and when it or the title ends.
   function promptChanged(r) {
     hook.prompt = r.prompt;
     commands.classList.toggle('prompt', r.prompt);
-    if (!r.prompt) {
+    if (r.prompt) {
+      r.promptKind = r.printed ? 'title' : 'pause';
+      if (r.promptKind === 'pause') {
+        speak(PAUSED);
+      } else if (reducedMotion && reducedMotion.matches) {
+        speak(MOTION);
+      }
+    } else {
       echoLine = null;
       typed.value = '';
       typedSent = '';
-      if (document.activeElement === typed) {
-        typed.blur();
-        canvas.focus();
-      }
+      if (document.activeElement === typed) focusKeys(canvas);
+      if (!r.ended) speak(r.promptKind === 'title' ? 'the animation starts' : 'the animation goes on');
     }
+    updateHint(r);
   }
 
-  function showRefusal(reason) {
+  function showRefusal(refusal, reason) {
     canvas.style.display = 'none';
-    say(REFUSAL + '\n' + reason);
+    say(refusal + '\n' + reason);
     hook.state = 'refused';
   }
 
@@ -229,7 +297,8 @@
     r.wakeUp = null;
     clearTimeout(r.timer);
     if (!r.opened) {
-      showRefusal(r.reason || r.text.trim() || 'the program ended before it showed anything');
+      // The program's own refusal when it gave one, with the reason.
+      showRefusal(r.text.trim() || REFUSAL, r.reason || 'the program ended before it showed anything');
       return;
     }
     if (r.ctx) {
@@ -242,6 +311,7 @@
       promptChanged(r);
     }
     commands.classList.remove('shown');
+    updateHint(r);
     say(ENDED);
     hook.state = 'ended';
     updateNotice();
@@ -271,8 +341,8 @@
         ctx.fillRect(0, 0, WIDTH, HEIGHT);
         say('');
         canvas.style.display = 'block';
-        canvas.focus();
         hook.state = 'running';
+        focusKeys(canvas);
         layoutChanged();
         updateNotice();
         return '';
@@ -280,7 +350,14 @@
       close: function () { finish(r); },
       text: function (text) { r.text += text; },
       end: function () { finish(r); },
-      nextEvent: function () { return r.queue.length ? r.queue.shift() : null; },
+      nextEvent: function () {
+        r.current = r.queue.length ? r.queue.shift() : null;
+        return r.current;
+      },
+      // How many key codes the program took from the last key event.
+      keyTaken: function (codes) {
+        if (codes > 0 && r.prompt && r.current && r.current.kind === KEY_EVENT) echoKey(r.current);
+      },
       // The picture's rectangle in the area's device pixels, and the size of
       // the canvas's own pixels: the picture's when the program scales it,
       // 640 x 480 when the canvas enlarges it.
@@ -342,7 +419,8 @@
         r.timer = setTimeout(function () { wake(r); }, ms);
       },
       frameDrawn: function (clock) {
-        if (r !== run || hook.frames.length >= MAX_FRAMES_KEPT) return;
+        r.printed = false;
+        if (!recording || r !== run || hook.frames.length >= MAX_FRAMES_KEPT) return;
         hook.frames.push(clock);
         hook.frame_times.push(performance.now());
       }
@@ -351,18 +429,17 @@
 
   function startRun() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-      showRefusal('this browser cannot run WebAssembly');
+      showRefusal(REFUSAL, 'this browser cannot run WebAssembly');
       return;
     }
     var r = {
       queue: [], wakeUp: null, timer: 0, refreshCame: false, refreshAsked: false, lastPresent: -Infinity, dpr: 1,
-      area: null, ctx: null, image: null, opened: false, ended: false, prompt: false, text: '', reason: ''
+      area: null, ctx: null, image: null, opened: false, ended: false, prompt: false, text: '', reason: '',
+      current: null, printed: false, promptKind: ''
     };
     run = r;
     hook.runs += 1;
-    hook.frames = [];
-    hook.frame_times = [];
-    hook.keys = [];
+    startRecords();
     hook.state = 'starting';
     say('');
     /* global create_kavort */
@@ -434,9 +511,12 @@
       }
       return;
     }
+    // Tab and Shift+Tab take the focus out of the picture (and back in),
+    // unless the program reads a line, which takes Tab as a key.
+    if (e.code === 'Tab' && !e.ctrlKey && !e.altKey && !run.prompt) return;
     // Every other key is the program's: none scrolls or navigates the page.
     e.preventDefault();
-    if (document.activeElement !== canvas) canvas.focus();
+    if (document.activeElement !== canvas) focusKeys(canvas);
     if (isEnter(e) && e.altKey) {
       if (!e.repeat) toggleFullscreen();
       return;
@@ -462,7 +542,7 @@
       if (e.target.tagName === 'BUTTON') e.preventDefault();
     } else if (running()) {
       e.preventDefault();
-      canvas.focus();
+      giveBackKeys();
     } else if (run !== null && run.ended && run.opened && e.button === 0) {
       e.preventDefault();
       startRun();
@@ -473,9 +553,11 @@
     altRightDown = false;
     updateNotice();
   });
-  window.addEventListener('focus', updateNotice);
-  canvas.addEventListener('blur', updateNotice);
-  canvas.addEventListener('focus', updateNotice);
+  window.addEventListener('focus', function () { updateNotice(); });
+  document.addEventListener('focusin', function () { updateNotice(); });
+  document.addEventListener('focusout', function (e) { updateNotice(e.relatedTarget); });
+  typed.addEventListener('focus', function () { fieldHadKeys = true; });
+  canvas.addEventListener('focus', function () { fieldHadKeys = false; });
   window.addEventListener('resize', layoutChanged);
   if (window.visualViewport) {
     window.visualViewport.addEventListener('resize', layoutChanged);
@@ -508,9 +590,9 @@
       sendKey(keyOf(button.dataset.code, button.dataset.key));
       // The f pause asks for a line: the field, and with it the on-screen keyboard.
       if (running() && run.prompt && button.dataset.key === 'f') {
-        typed.focus();
+        focusKeys(typed);
       } else if (running()) {
-        canvas.focus();
+        focusKeys(canvas);
       }
     });
   });
@@ -518,7 +600,7 @@
     var digit = ribbon.value;
     ribbon.value = '';
     if (digit) sendKey(keyOf('Digit' + digit, digit));
-    if (running()) canvas.focus();
+    if (running()) focusKeys(canvas);
   });
 
   // The field's text as typed keys: what was added is typed, what was taken

@@ -36,6 +36,8 @@ EM_JS(int, web_open, (char* reason, int size), {
 EM_JS(void, web_close, (), { Module['page'].close(); });
 EM_JS(void, web_page_text, (const char* text), { Module['page'].text(UTF8ToString(text)); });
 EM_JS(void, web_end, (int status), { Module['page'].end(status); });
+// How many key codes the last key event gave the program (0: none it takes).
+EM_JS(void, web_key_taken, (int codes), { Module['page'].keyTaken(codes); });
 EM_JS(int, web_next_event, (int32_t* fields, char* text, int size), {
     var e = Module['page'].nextEvent();
     if (!e) return 0;
@@ -157,8 +159,11 @@ void pump_events() {
             const auto modifiers = static_cast<unsigned>(fields[kModifiers]);
             // Ctrl+C and Ctrl+Break end the program whatever it waits for, as on the desktop.
             if (core::is_interrupt_key(fields[kUsage], modifiers, fields[kSymbol])) services::end_program(0);
+            const int before = g_keys.count;
             core::decode_key_press(g_decoder, g_keys, fields[kUsage], modifiers, fields[kSymbol]);
             core::decode_text_input(g_decoder, g_keys, text);
+            // The page echoes a prompt's keys for screen readers: only those taken.
+            web_key_taken(g_keys.count - before);
         } else if (kind == kLayoutEvent) {
             place(fields[kWidth], fields[kHeight], fields[kFill] != 0);
         }

@@ -38,7 +38,7 @@ saver_files="libexec/xscreensaver/kavort
 share/applications/screensavers/kavort.desktop
 share/doc/kavort-screensaver/changelog.gz
 share/doc/kavort-screensaver/copyright
-share/man/man6/kavort-screensaver.6.gz
+share/man/man6/kavort.6x.gz
 share/xscreensaver/config/kavort.xml"
 all_files=$(printf '%s\n%s\n' "$expected_files" "$saver_files" | LC_ALL=C sort)
 
@@ -109,6 +109,8 @@ check_man_page() {
   grep -qF '  this program runs on VGA 16 color only' "$scratch/man.txt" ||
     fail "man page does not quote the refusal text"
   grep -qE "kavort $version +" "$scratch/man.txt" || fail "man page footer does not name version $version"
+  # A saver user who finds this page (man kavort with both packages installed) is led to the saver's.
+  grep -qF 'man 6x kavort' "$scratch/man.txt" || fail "man page does not lead to the saver's page (man 6x kavort)"
 }
 
 # Compressed at the best level, without a name or time stamp in the header.
@@ -207,18 +209,23 @@ check_hardened() {
 }
 
 # The screen saver's man page renders without a warning, documents every
-# option, and gives the line a user adds to ~/.xscreensaver.
+# option, and gives the line a user adds to ~/.xscreensaver, which names the
+# hack KAVORT and runs the saver at `program`, where it is installed.
 check_saver_man_page() {
-  local option
+  local option program=$2
   render_man_page "$1" "$scratch/saver-man.txt" NAME SYNOPSIS DESCRIPTION OPTIONS XSCREENSAVER "TRYING IT OUT" \
     "EXIT STATUS" DIAGNOSTICS
   sed -n '/^OPTIONS$/,/^[A-Z]/p' "$scratch/saver-man.txt" >"$scratch/options.txt"
   for option in --root "--window-id id" --window "--tail lines" "--speed limit" "--mirror none|h|v|both" \
-    "--vary seconds" --help; do
+    "--vary seconds" "--seed n" --help; do
     grep -qE "^       $option( |$)" "$scratch/options.txt" || fail "the saver's man page has no entry for $option"
   done
-  grep -qE '^ +programs: kavort --root$' "$scratch/saver-man.txt" ||
-    fail "the saver's man page does not give the programs: line for ~/.xscreensaver"
+  sed 's/^ *//' "$scratch/saver-man.txt" >"$scratch/saver-man.lines"
+  grep -qxF "\"KAVORT\"  $program --root \\n\\" "$scratch/saver-man.lines" ||
+    fail "the saver's man page does not give the line for ~/.xscreensaver's programs: with $program"
+  grep -qxF "programs: \"KAVORT\"  $program --root" "$scratch/saver-man.lines" ||
+    fail "the saver's man page does not give a programs: line for $program alone"
+  ! grep -qF 'VGA 16 color' "$scratch/saver-man.txt" || fail "the saver's man page quotes the animation's refusal"
   grep -qE "kavort $version +" "$scratch/saver-man.txt" || fail "the saver's man page footer does not name $version"
 }
 
@@ -258,6 +265,12 @@ check_saver_settings() {
   default=$(sed -n 's/.* default="\([^"]*\)".*/\1/p' <<<"$slider")
   arg=$(sed -n 's/.* arg="\([^"]*\)".*/\1/p' <<<"$slider")
   [ "$arg" = "--vary %" ] || fail "$xml's slider gives '$arg', not --vary"
+  # One way along: from rarely to often (the command line's seconds inverted),
+  # never down to 0, which is a box of its own after it (a later --vary wins).
+  grep -qF 'convert="invert"' <<<"$slider" || fail "$xml's slider does not run from rarely to often"
+  [ "$low" -ge 5 ] || fail "$xml's slider goes down to $low s"
+  tr '\n' ' ' <"$xml" | grep -qE '<number [^>]*>.*<boolean [^>]*arg-set="--vary 0"' ||
+    fail "$xml has no box for never after its slider"
   args+=("${arg/\%/$low}" "${arg/\%/$high}" "${arg/\%/$default}")
   for arg in "${args[@]}"; do
     # shellcheck disable=SC2086 # the setting is several words
@@ -291,12 +304,24 @@ docs)
   check_desktop_entry "$scratch/prefix" bin
   check_metainfo "$scratch/prefix" "$scratch/prefix"
   check_doc_files "$scratch/prefix"
-  check_saver_man_page "$scratch/prefix/share/man/man6/kavort-screensaver.6.gz"
-  # Exec names the saver where this build installs it (its own prefix).
-  saver_entry=$scratch/prefix/share/applications/screensavers/kavort.desktop
-  saver_exec=$(sed -n 's/^TryExec=//p' "$saver_entry")
-  [[ $saver_exec == */libexec/xscreensaver/kavort ]] || fail "the saver's entry runs $saver_exec"
-  check_saver_desktop_entry "$saver_entry" "$saver_exec" "$scratch/prefix/libexec/xscreensaver/kavort"
+  # Every path the installed files name is under the prefix given to the
+  # install, not the build's CMAKE_INSTALL_PREFIX (/usr/local).
+  saver=$scratch/prefix/libexec/xscreensaver/kavort
+  check_saver_man_page "$scratch/prefix/share/man/man6/kavort.6x.gz" "$saver"
+  check_saver_desktop_entry "$scratch/prefix/share/applications/screensavers/kavort.desktop" "$saver" "$saver"
+  zcat "$scratch/prefix/share/man/man6/kavort.6x.gz" >"$scratch/saver.6x"
+  grep -qF "$scratch/prefix/share/xscreensaver/config/kavort.xml" "$scratch/saver.6x" ||
+    fail "the saver's man page does not name its settings panel in the prefix"
+  left=$( (grep -rlI /usr/local "$scratch/prefix" || true; ! grep -qF /usr/local "$scratch/saver.6x" || echo kavort.6x) )
+  [ -z "$left" ] || fail "installed files name /usr/local: $left"
+  # xscreensaver's Documentation button runs "man kavort": with the saver
+  # alone that is its page; with the program too, the program's, which leads
+  # to the saver's (check_man_page).
+  [ "$(MANPATH=$scratch/prefix/share/man man -w kavort)" = "$scratch/prefix/share/man/man6/kavort.6.gz" ] ||
+    fail "man kavort does not find the program's page beside the saver's"
+  install_components=screensaver install_into "$scratch/saver-only"
+  [ "$(MANPATH=$scratch/saver-only/share/man man -w kavort)" = "$scratch/saver-only/share/man/man6/kavort.6x.gz" ] ||
+    fail "man kavort does not find the saver's page when only the saver is installed"
   check_saver_settings "$scratch/prefix/share/xscreensaver/config/kavort.xml" \
     "$scratch/prefix/libexec/xscreensaver/kavort"
   ;;
@@ -329,9 +354,12 @@ deb)
   depends=$(field Depends)
   grep -qE '(^|, )libsdl2-2\.0-0( |,|$)' <<<"$depends" || fail "Depends lacks the SDL2 runtime: $depends"
   ! grep -q -- '-dev' <<<"$depends" || fail "Depends names a development package: $depends"
-  # GNOME on Wayland leaves the title bar to the program: SDL draws it through libdecor's plugin.
+  # GNOME on Wayland leaves the title bar to the program: SDL draws it through
+  # libdecor's plugin. The saver, an X11 client only, never loads it.
   grep -qE '(^|, )libdecor-0-plugin-1-cairo( |,|$)' <<<"$(field Recommends)" ||
     fail "Recommends lacks libdecor's plugin: $(field Recommends)"
+  [ -z "$(dpkg-deb -f "$saver_deb" Recommends)" ] ||
+    fail "the saver recommends $(dpkg-deb -f "$saver_deb" Recommends)"
 
   # The package holds exactly what an install into /usr would, the program in /usr/games.
   packaged_files=$(sed 's|^bin/|games/|' <<<"$expected_files" | LC_ALL=C sort)
@@ -367,12 +395,17 @@ deb)
   [ "$(files_under "$scratch/saver")" = "$(sed 's|^|usr/|' <<<"$saver_files")" ] ||
     fail "the saver package's files differ from an install: $(files_under "$scratch/saver")"
   for f in $saver_files; do
-    [ "$f" = libexec/xscreensaver/kavort ] && continue  # stripped
-    cmp -s "$scratch/prefix/$f" "$scratch/saver/usr/$f" || fail "packaged $f differs from the installed one"
+    case $f in
+    libexec/xscreensaver/kavort) continue ;;  # stripped
+    # These name installed paths: the same once the scratch prefix reads /usr.
+    *.desktop) diff <(sed "s|$scratch/prefix|/usr|g" "$scratch/prefix/$f") "$scratch/saver/usr/$f" >/dev/null ;;
+    *.gz) diff <(zcat "$scratch/prefix/$f" | sed "s|$scratch/prefix|/usr|g") <(zcat "$scratch/saver/usr/$f") >/dev/null ;;
+    *) cmp -s "$scratch/prefix/$f" "$scratch/saver/usr/$f" ;;
+    esac || fail "packaged $f differs from the installed one"
   done
   saver=$scratch/saver/usr/libexec/xscreensaver/kavort
   check_hardened "$saver"
-  check_saver_man_page "$scratch/saver/usr/share/man/man6/kavort-screensaver.6.gz"
+  check_saver_man_page "$scratch/saver/usr/share/man/man6/kavort.6x.gz" /usr/libexec/xscreensaver/kavort
   check_saver_desktop_entry "$scratch/saver/usr/share/applications/screensavers/kavort.desktop" \
     /usr/libexec/xscreensaver/kavort "$saver"
   check_saver_settings "$scratch/saver/usr/share/xscreensaver/config/kavort.xml" "$saver"

@@ -33,8 +33,10 @@ set(web_quoted "core/.*|${services_headers}|web/.*")
 set(web_angle "SDL.*|X11/.*|wayland.*")
 set(saver_quoted "core/.*|services/backend\\.h|services/services\\.h|posix/.*|x11/.*|saver/.*")
 set(saver_angle "SDL.*|wayland.*|emscripten.*")
-# Its main runs the program, so it alone includes the animation's header.
+# Its main runs the program, so it includes the animation's header.
 set(saver_main_quoted "animation\\.h")
+# Its options take the animation's start values and key commands' numbers.
+set(saver_options_quoted "animation\\.h")
 # The Windows backend: Win32 only.
 set(win32_quoted "core/.*|${services_headers}|win32/.*")
 set(win32_angle "SDL.*|X11/.*|wayland.*|emscripten.*")

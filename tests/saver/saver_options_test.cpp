@@ -29,6 +29,7 @@ TEST(SaverOptions, NoneGiveAWindowOfItsOwnAndAFreshAnimation) {
     EXPECT_EQ(o.speed, 63);
     EXPECT_EQ(o.mirror, Mirror::kNone);
     EXPECT_EQ(o.vary_seconds, 15);
+    EXPECT_FALSE(o.seed);
     EXPECT_FALSE(o.help);
     EXPECT_TRUE(saver::start_keys(o).empty());
 }
@@ -124,6 +125,10 @@ TEST(SaverOptions, EveryRibbonSpeedMirrorAndInterval) {
         for (const auto& args : both_forms("--vary", text))
             EXPECT_EQ(parsed(args).vary_seconds, seconds) << text;
     }
+    for (const auto& [text, seed] :
+         {std::pair<const char*, uint32_t>{"0", 0}, {"7", 7}, {"4294967295", 4294967295u}}) {
+        for (const auto& args : both_forms("--seed", text)) EXPECT_EQ(parsed(args).seed, seed) << text;
+    }
     EXPECT_TRUE(parsed({"--help"}).help);
     // Later values win, as on any command line.
     const saver::Options o = parsed({"--tail", "10", "--mirror", "h", "--tail", "90", "--mirror", "v"});
@@ -148,6 +153,9 @@ TEST(SaverOptions, BadValuesAreRefusedInEitherFormWithOneLineNamingTheValue) {
         {"--window-id",
          {"0", "0x", "0x100000000", "4294967296", "12ab", "-5"},
          "--window-id takes a window id, decimal or 0x hex"},
+        {"--seed",
+         {"-1", "4294967296", "12345678901", "0x10", "1.5", ""},
+         "--seed takes a number from 0 to 4294967295"},
     };
     for (const BadValues& c : cases) {
         for (const std::string& value : c.values) {
@@ -185,10 +193,38 @@ TEST(SaverOptions, BadOptionsAreRefusedWithOneLineNamingTheValue) {
 TEST(SaverOptions, UsageNamesEveryOption) {
     const std::string usage = saver::usage_text();
     for (const char* option : {"--root", "--window-id", "--window", "--tail", "--speed", "--mirror", "--vary",
-                               "--help", "$XSCREENSAVER_WINDOW"}) {
+                               "--seed", "--help", "$XSCREENSAVER_WINDOW"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(usage.back(), '\n');
+}
+
+// Where the random sequence starts: --seed's value whatever the run, else a
+// point of the run's own, apart for runs that differ in the process id alone
+// (savers started in the same nanosecond) or in the time alone.
+TEST(SaverRandomStart, IsTheSeedOrAPointOfTheRunsOwn) {
+    const saver::Options seeded = parsed({"--seed", "12345"});
+    const saver::Options fresh = parsed({});
+    const uint64_t time_ns = 1798675200123456789ull;
+    const uint64_t entropies[] = {time_ns,
+                                  time_ns ^ uint64_t{4242} << 32,
+                                  time_ns ^ uint64_t{4243} << 32,
+                                  time_ns + 1,
+                                  time_ns + 1000,
+                                  0,
+                                  uint64_t{1} << 32};
+    std::vector<uint32_t> starts;
+    for (uint64_t entropy : entropies) {
+        EXPECT_EQ(saver::random_start(seeded, entropy), 12345u) << entropy;
+        EXPECT_EQ(saver::attract_seed(seeded, entropy), saver::attract_seed(seeded, 0)) << entropy;
+        starts.push_back(saver::random_start(fresh, entropy));
+    }
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(std::adjacent_find(starts.begin(), starts.end()), starts.end())
+        << "two runs start at one point";
+    EXPECT_NE(saver::attract_seed(parsed({"--seed", "1"}), 0),
+              saver::attract_seed(parsed({"--seed", "2"}), 0));
+    EXPECT_NE(saver::attract_seed(fresh, time_ns), saver::attract_seed(fresh, time_ns + 1));
 }
 
 // The start keys read by the animation's own key handling, on a fresh run:

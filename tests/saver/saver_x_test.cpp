@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,7 +182,8 @@ public:
                                                   "splash: False\n"
                                                   "fade: False\n"
                                                   "unfade: False\n"
-                                                  "programs: "
+                                                  // The line the man page gives, named KAVORT.
+                                                  "programs: \"KAVORT\"  "
                                                << program_ << " --root\n";
         ok_ = chown(home_.c_str(), kUser, kUser) == 0 &&
               chown((home_ / ".xscreensaver").c_str(), kUser, kUser) == 0;
@@ -432,6 +434,68 @@ TEST_F(SaverAttract, MirrorBothShowsOnlyMirroredPicturesFromTheStart) {
     EXPECT_EQ(first, "pos:\t0") << "standard input was read";
 }
 
+// ---- where the random sequence starts -----------------------------------------
+
+// A hash of the picture's pixels: pictures of many lines are equal only when
+// they show the same frame of the same pattern.
+uint64_t picture_hash(const Picture& p) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t v : p.rgb) h = (h ^ v) * 1099511628211ull;
+    return h;
+}
+
+// Two savers started together, as xscreensaver starts one for each monitor,
+// side by side on windows of the same size: without --seed no picture of one
+// is ever a picture of the other; with the same --seed they show the same
+// frames. Each frame lasts a clock step (55 ms), so pictures taken in turn
+// from both windows catch the same frame of a shared pattern.
+using SaverTwoAtOnce = SaverLargeScreen;
+
+TEST_F(SaverTwoAtOnce, EachHasAPatternOfItsOwnAndTheSameSeedRepeatsOne) {
+    struct StartCase {
+        const char* name;
+        std::vector<std::string> options;
+        bool same;
+    };
+    const StartCase cases[] = {
+        {"no seed", {"--vary", "0"}, false},
+        {"--seed 4242 both", {"--vary", "0", "--seed", "4242"}, true},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Window left = make_window(640, 480);
+        const Window right = make_window(640, 480);
+        XMoveWindow(x().display(), right, 640, 0);
+        x().sync();
+        Child first = start_saver_on(left, c.options);
+        Child second = start_saver_on(right, c.options);
+        ASSERT_TRUE(first.started() && second.started());
+        std::set<uint64_t> seen[2];
+        bool shared = false;
+        // Without a seed: a hundred frames of each, over five seconds.
+        wait_until(
+            [&] {
+                for (int side : {0, 1}) {
+                    const auto p = x().grab(side == 0 ? left : right);
+                    if (!p || lit_count(*p) < 500) continue;
+                    const uint64_t h = picture_hash(*p);
+                    seen[side].insert(h);
+                    shared = shared || seen[1 - side].contains(h);
+                }
+                return shared || (!c.same && std::min(seen[0].size(), seen[1].size()) >= 100);
+            },
+            kSaverTimeout, milliseconds(5));
+        std::printf("%s: %zu and %zu pictures, %s\n", c.name, seen[0].size(), seen[1].size(),
+                    shared ? "one shown by both" : "none shown by both");
+        EXPECT_EQ(shared, c.same) << first.errors() << second.errors();
+        EXPECT_TRUE(first.running() && second.running());
+        x().destroy_window(left);
+        x().destroy_window(right);
+        first.wait_exit(milliseconds(10000));
+        second.wait_exit(milliseconds(10000));
+    }
+}
+
 // ---- how it ends --------------------------------------------------------------
 
 class SaverSignal : public SaverX, public ::testing::WithParamInterface<int> {};
@@ -493,9 +557,9 @@ TEST_F(SaverOwnWindow, DrawsAgainOnceMappedAgainAfterAnotherClientUnmappedIt) {
     EXPECT_TRUE(saver.running()) << saver.errors();
 }
 
-// Nothing it can draw on: the reason and the animation's refusal, as for a
-// display that cannot show the picture, and status 1, as xscreensaver expects
-// of a hack that cannot run as asked.
+// Nothing it can draw on: its reason alone (not the animation's refusal, which
+// would read as a problem of colors), and status 1, as xscreensaver expects of
+// a hack that cannot run as asked.
 TEST_F(SaverEnds, WithStatusOneAndTheReasonWhenItCannotDraw) {
     struct CannotDraw {
         std::string display;  // empty: no DISPLAY at all
@@ -514,7 +578,7 @@ TEST_F(SaverEnds, WithStatusOneAndTheReasonWhenItCannotDraw) {
         const auto status = saver.wait_exit(kSaverTimeout);
         ASSERT_TRUE(status) << c.reason;
         EXPECT_EQ(*status, 1) << c.reason;
-        EXPECT_EQ(saver.errors(), c.reason + "\n  this program runs on VGA 16 color only\n");
+        EXPECT_EQ(saver.errors(), c.reason);
         EXPECT_EQ(saver.output(), "") << c.reason;
     }
 }

@@ -14,6 +14,9 @@ import threading
 import time
 
 WIDTH, HEIGHT = 640, 480
+# Before the page loads: asks it to keep its records of frames and keys for
+# the tests (window.kavort_test); the page users get keeps none.
+RECORD = "window.kavort_record = true;"
 
 # Generous: headless Chromium starts slowly on a loaded machine.
 START_TIMEOUT = 90.0
@@ -112,7 +115,7 @@ class Browser(PageDriver):
     name = "chromium"
     sets_code_apart_from_key = True
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, record=True):
         self.profile = tempfile.mkdtemp(prefix="kavort-chromium-")
         self.events = []  # (method, params) of every event, in order
         self._lock = threading.Condition()
@@ -162,6 +165,8 @@ class Browser(PageDriver):
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         self._attach(time.monotonic() + START_TIMEOUT)
+        if record:
+            self.before_load(RECORD)
 
     # ---- protocol ------------------------------------------------------
 

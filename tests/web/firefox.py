@@ -13,7 +13,7 @@ import tempfile
 import threading
 import time
 
-from browser import ALT, COMMAND_TIMEOUT, CTRL, META, SHIFT, START_TIMEOUT, BrowserError, PageDriver
+from browser import ALT, COMMAND_TIMEOUT, CTRL, META, RECORD, SHIFT, START_TIMEOUT, BrowserError, PageDriver
 
 try:
     import websocket
@@ -52,7 +52,7 @@ class Firefox(PageDriver):
 
     name = "firefox"
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, record=True):
         self.profile = tempfile.mkdtemp(prefix="kavort-firefox-")
         with open(os.path.join(self.profile, "user.js"), "w") as f:
             for name, value in PREFERENCES.items():
@@ -72,6 +72,8 @@ class Firefox(PageDriver):
         threading.Thread(target=self._read_log, daemon=True).start()
         try:
             self._connect(time.monotonic() + START_TIMEOUT)
+            if record:
+                self.before_load(RECORD)
         except BaseException:
             self.close()
             raise

@@ -5,21 +5,22 @@ program's own title screen and standard output.
 KAVORT_PAGE names the page, KAVORT_DESKTOP_TITLE the desktop window's title
 screen (binary PPM) and KAVORT_DESKTOP_OUTPUT its standard output."""
 
+import base64
 import functools
 import http.server
+import json
 import os
 import pathlib
+import re
 import threading
 import time
 import unittest
-import urllib.parse
 
-from browser import ALT, CTRL, HEIGHT, WIDTH, press, start_browser, type_text
+from browser import ALT, CTRL, HEIGHT, SHIFT, WIDTH, press, start_browser, type_text
 
 PAGE = pathlib.Path(os.environ.get("KAVORT_PAGE", "build-web/kavort.html")).resolve()
 # The clock steps 1193182 / 65536 times a second and a frame lasts one step.
 FRAMES_PER_SECOND = 1193182 / 65536
-REFUSAL = "this program runs on VGA 16 color only"
 ENDED = "KAVORT has ended.\nPress Enter or click to start it again."
 TEXT_GRAY = (0xAA, 0xAA, 0xAA)
 # Default palette, 6-bit components widened as (c * 255 + 31) / 63.
@@ -30,7 +31,19 @@ DEFAULT_COLORS = {
                 (63, 21, 63), (63, 63, 21), (63, 63, 63)]
 }
 PICTURE_TIMEOUT = 30.0
-ICON = pathlib.Path(__file__).resolve().parent.parent.parent / "packaging" / "icons" / "kavort-48.png"
+ICONS = pathlib.Path(__file__).resolve().parent.parent.parent / "packaging" / "icons"
+ICON = ICONS / "kavort-48.png"
+TOUCH_ICON = ICONS / "kavort-256.png"
+PAUSED = "paused: type a line and Enter"
+MOTION = "Once it starts, the picture moves and changes color all the time."
+
+
+@functools.lru_cache(maxsize=None)
+def refusal():
+    """The program's refusal as the build wrote it into the page's script."""
+    found = re.search(r'var REFUSAL = ("(?:[^"\\]|\\.)*")\.trim\(\);', PAGE.read_text())
+    assert found, "no REFUSAL in the page"
+    return json.loads(found.group(1)).strip()
 
 
 def read_ppm(path):
@@ -48,6 +61,13 @@ def desktop_title():
 @functools.lru_cache(maxsize=None)
 def desktop_output():
     return pathlib.Path(os.environ["KAVORT_DESKTOP_OUTPUT"]).read_text()
+
+
+def spoken_title():
+    """The title's lines as the live region reads them: spaces run together,
+    the keys in angle brackets as words."""
+    lines = [" ".join(line.split()) for line in desktop_output().split("\n") if line.strip()]
+    return [line.replace("<esc>", "Esc").replace("<space>", "Space") for line in lines]
 
 
 # ---- what a picture shows -------------------------------------------------
@@ -214,6 +234,8 @@ class TitleTest(PageTest):
         self.assertEqual("\n".join(lines) + "\n", desktop_output())
         self.assertTrue(self.b.evaluate("document.activeElement === document.getElementById('picture')"),
                         "the picture has the keyboard focus on load")
+        self.assertEqual(self.b.evaluate("getComputedStyle(document.getElementById('motion')).display"), "none",
+                         "no note on motion unless less motion is asked for")
         self.assert_no_problems()
 
     def test_the_page_served_by_a_web_server_works_the_same(self):
@@ -333,36 +355,100 @@ class SpeechTest(PageTest):
         self.assertIn("KAVORT", self.b.evaluate("document.getElementById('picture').getAttribute('aria-label')"))
         # The live region holds the title's lines, the commands and the prompt,
         # as the program prints them, and is hidden from the eye.
-        lines = [" ".join(line.split()) for line in desktop_output().split("\n") if line.strip()]
+        lines = spoken_title()
+        self.assertIn("Esc exits the program immediately", lines)
         self.b.wait_for(lambda: self.spoken() == lines, what="the title's lines in the live region")
         self.assertEqual(self.b.evaluate("document.getElementById('spoken').getAttribute('aria-live')"), "polite")
         self.assertEqual(self.b.evaluate("""(() => { const r = document.getElementById('spoken').getBoundingClientRect();
             return r.width <= 1 && r.height <= 1; })()"""), True)
-        # The echo of the f pause: typed, erased, ended.
+        # The start, the pause and its echo: typed, erased, ended, and the
+        # animation going on. Characters the program has no code for (and so
+        # does not draw) are not echoed.
         self.start_animation()
+        self.b.wait_for(lambda: self.spoken()[-1:] == ["the animation starts"], what="the start said")
         press(self.b, "f")
-        type_text(self.b, "vat")
+        self.b.wait_for(lambda: self.spoken()[-1:] == [PAUSED], what="the pause said")
+        type_text(self.b, "va")
+        self.b.key("KeyQ", "\u6f22", "\u6f22", vk=ord("Q"))
+        self.b.key("KeyW", "\U0001f600", "\U0001f600", vk=ord("W"))
+        type_text(self.b, "t")
         self.b.wait_for(lambda: self.spoken()[-1:] == ["vat"], what="the echo 'vat' in the live region")
         press(self.b, "Backspace")
         self.b.wait_for(lambda: self.spoken()[-1:] == ["va"], what="the echo after Backspace")
         press(self.b, "Enter")
         self.wait_frames(5)
-        self.assertEqual(self.spoken()[-1:], ["va"])
+        self.assertEqual(self.spoken()[-2:], ["va", "the animation goes on"])
         self.assert_no_problems()
 
     def test_the_page_says_what_it_is_without_scripts_and_has_the_program_icon(self):
         self.assertIn("KAVORT", self.b.evaluate("document.querySelector('noscript').textContent"))
         self.assertIn("JavaScript", self.b.evaluate("document.querySelector('noscript').textContent"))
-        href = self.b.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')")
-        prefix = "data:image/png,"
-        self.assertTrue(href.startswith(prefix), href[:40])
-        self.assertEqual(urllib.parse.unquote_to_bytes(href[len(prefix):]), ICON.read_bytes())
-        # The browser decodes it as the 48 x 48 picture it is.
-        size = self.b.evaluate("""(() => { const i = new Image();
-            i.src = document.querySelector('link[rel=icon]').href;
-            return i.decode().then(() => window.icon_size = [i.naturalWidth, i.naturalHeight]), 0; })()""")
-        self.assertEqual(size, 0)
-        self.assertEqual(self.b.wait_for(lambda: self.b.evaluate("window.icon_size"), what="the icon"), [48, 48])
+        # The icons in base64, each decoded by the browser as the picture it is.
+        for rel, icon, size in [("icon", ICON, 48), ("apple-touch-icon", TOUCH_ICON, 256)]:
+            with self.subTest(rel=rel):
+                href = self.b.evaluate("document.querySelector('link[rel=%s]').getAttribute('href')" % rel)
+                prefix = "data:image/png;base64,"
+                self.assertTrue(href.startswith(prefix), href[:40])
+                self.assertEqual(base64.b64decode(href[len(prefix):], validate=True), icon.read_bytes())
+                self.b.evaluate("""(() => { const i = new Image(); window.icon_size = null;
+                    i.src = document.querySelector('link[rel=%s]').href;
+                    i.decode().then(() => window.icon_size = [i.naturalWidth, i.naturalHeight]); })()""" % rel)
+                self.assertEqual(self.b.wait_for(lambda: self.b.evaluate("window.icon_size"), what="the icon"),
+                                 [size, size])
+        # What a search engine, a link preview and the browser's own chrome read.
+        meta = self.b.evaluate("""Object.fromEntries(Array.from(document.querySelectorAll('meta[name], meta[property]'),
+            m => [m.getAttribute('name') || m.getAttribute('property'), m.getAttribute('content')]))""")
+        self.assertEqual(meta.get("color-scheme"), "dark")
+        self.assertEqual(meta.get("theme-color"), "#000000")
+        self.assertEqual(meta.get("og:title"), "KAVORT")
+        for name in ["description", "og:description"]:
+            self.assertIn("ribbon", meta.get(name, ""), name)
+
+
+class ShippedTest(unittest.TestCase):
+    """The page as visitors get it: no test has asked it to keep records."""
+
+    def test_it_keeps_no_records_of_frames_or_keys(self):
+        with start_browser(record=False) as b:
+            b.open(PAGE.as_uri())
+            b.wait_for(lambda: b.evaluate("kavort_test.prompt"), what="the title's prompt")
+            press(b, "Enter")
+            b.wait_for(lambda: not b.evaluate("kavort_test.prompt"), what="the animation")
+            presents = b.evaluate("kavort_test.presents")
+            b.wait_for(lambda: b.evaluate("kavort_test.presents") >= presents + 40, what="40 presents")
+            for name in "abc":
+                press(b, name)
+            self.assertEqual(b.evaluate("kavort_test.state"), "running")
+            self.assertEqual(b.evaluate("Object.keys(kavort_test).filter(k => typeof kavort_test[k] === 'object')"),
+                             [], "records kept by the page")
+            self.assertEqual(b.problems(), [])
+
+
+class MotionTest(PageTest):
+    """A visitor who asked for less motion (prefers-reduced-motion) is told
+    before the start that the picture moves, and nothing moves until then."""
+
+    before_load = """const query = window.matchMedia.bind(window);
+        window.matchMedia = q => q.includes('prefers-reduced-motion') ?
+            { matches: true, media: q, addEventListener() {}, removeEventListener() {} } : query(q);"""
+
+    def motion_note(self):
+        return self.b.evaluate("""(() => { const m = document.getElementById('motion');
+            return getComputedStyle(m).display !== 'none' ? m.textContent : ''; })()""")
+
+    def test_the_page_says_the_picture_moves_and_waits_for_the_start(self):
+        self.wait_title()
+        self.assertEqual(self.motion_note(), MOTION)
+        self.b.wait_for(lambda: self.spoken()[-1:] == [MOTION], what="the note read out")
+        time.sleep(1.0)
+        self.assertEqual(self.frames(), 0, "nothing moves before the start")
+        self.start_animation()
+        self.assertEqual(self.motion_note(), "")
+        # Back at the title, the note again.
+        press(self.b, " ")
+        self.wait_title()
+        self.b.wait_for(lambda: self.motion_note() == MOTION, what="the note at the title again")
+        self.assert_no_problems()
 
 
 class InterruptTest(PageTest):
@@ -508,6 +594,30 @@ class KeysTest(PageTest):
             self.assertIs(seen.get(name), True, "%s should not reach the browser" % name)
         for code, *_ in browser:
             self.assertIs(seen.get(code), False, "%s should stay the browser's" % code)
+        self.assert_no_problems()
+
+    def test_tab_leaves_the_picture_except_while_a_line_is_read(self):
+        def tab(modifiers):
+            """Tab pressed: [code, whether the page kept it from the browser], and whether the program got it."""
+            self.b.evaluate("sessionStorage.removeItem('keys')")
+            keys = self.b.evaluate("kavort_test.keys.length")
+            press(self.b, "Tab", modifiers)
+            seen = self.b.wait_for(lambda: [k for k in self.b.evaluate(
+                "JSON.parse(sessionStorage.getItem('keys') || '[]')") if k[0] == "Tab"], what="the Tab press")
+            return seen, 43 in [k["usage"] for k in self.b.evaluate("kavort_test.keys.slice(%d)" % keys)]
+
+        # Each on a fresh page: once the focus has left the page, its keys go elsewhere.
+        for modifiers in [0, SHIFT]:
+            with self.subTest(shift=bool(modifiers)):
+                self.b.open(self.url)
+                self.start_animation()
+                self.assertEqual(tab(modifiers), ([["Tab", False]], False), "Tab moves the focus, not the program")
+        # At the f pause the program reads a line, and Tab is one of its keys.
+        self.b.open(self.url)
+        self.start_animation()
+        press(self.b, "f")
+        self.b.wait_for(lambda: self.b.evaluate("kavort_test.prompt"), what="the pause")
+        self.assertEqual(tab(0), ([["Tab", True]], True))
         self.assert_no_problems()
 
     # After the page's own listener, whether each key was kept from the
@@ -675,7 +785,7 @@ class RefusalTest(unittest.TestCase):
         for script, reason in cases:
             with self.subTest(reason=reason):
                 text, display = self.refused(script)
-                self.assertEqual(text, REFUSAL + "\n" + reason)
+                self.assertEqual(text, refusal() + "\n" + reason)
                 self.assertEqual(display, "none")
 
 

@@ -7,7 +7,7 @@ import time
 import unittest
 
 from browser import CTRL, Browser, press
-from test_page import ENDED, TEXT_GRAY, PageTest, colors, desktop_output, lit_count, scaled_misses
+from test_page import ENDED, TEXT_GRAY, PageTest, colors, lit_count, scaled_misses, spoken_title
 
 PORTRAIT = (390, 844, 3)
 LANDSCAPE = (844, 390, 3)
@@ -208,8 +208,8 @@ class TouchTest(PhoneTest):
         self.assertEqual(self.tap_key("button[data-key=' ']"), typed)
         self.b.wait_for(self.prompt, what="the title again")
         titles = self.frames()
-        lines = [line for line in desktop_output().split("\n") if line.strip()]
-        self.assertEqual(self.spoken()[-len(lines):], [" ".join(x.split()) for x in lines])
+        lines = spoken_title()
+        self.assertEqual(self.spoken()[-len(lines):], lines)
         time.sleep(0.3)
         self.assertEqual(self.frames(), titles, "the title waits")
         self.tap("#picture")
@@ -225,6 +225,65 @@ class TouchTest(PhoneTest):
         self.assertEqual(self.tap_key("button[data-key='Escape']"), typed)
         self.b.wait_for(lambda: self.state() == "ended", what="the ended state after the button")
         self.assertEqual(self.b.evaluate("document.getElementById('message').textContent"), ENDED)
+        self.assert_no_problems()
+
+    def hint(self):
+        """The text the command bar shows beside the buttons, if it shows one."""
+        return self.b.evaluate("""(() => { const h = document.getElementById('hint');
+            return h.getClientRects().length > 0 ? h.textContent : ''; })()""")
+
+    def test_the_bar_says_that_a_tap_starts_it_and_what_f_does(self):
+        self.wait_shown()
+        self.b.wait_for(self.prompt, what="the title's prompt")
+        self.assertEqual(self.hint(), "Tap the picture to start.")
+        bl, bt, br, bb = self.geometry()["bar"]
+        x, y = self.centre("#hint")
+        self.assertTrue(bl <= x <= br and bt <= y <= bb, "the hint is in the bar")
+        self.assertIn("pause", self.b.evaluate("document.querySelector('button[data-key=f]').textContent"))
+        # The ribbon's lengths are the program's: 10 to 90, and 99 for 9.
+        self.assertEqual(self.b.evaluate("Array.from(document.querySelectorAll('#ribbon option'), o => o.textContent)"),
+                         ["ribbon"] + [str(n) for n in range(10, 100, 10)] + ["99"])
+        self.tap("#picture")
+        self.b.wait_for(lambda: self.frames() > 5, what="frames after a tap")
+        self.assertEqual(self.hint(), "")
+        self.tap("button[data-key='f']")
+        self.b.wait_for(self.prompt, what="the pause")
+        self.assertEqual(self.hint(), "Paused: type a line, then Enter, or tap the picture.")
+        self.assert_no_problems()
+
+    def notice(self):
+        return self.b.evaluate("""(() => { const n = document.getElementById('notice');
+            return getComputedStyle(n).display !== 'none' ? n.textContent : ''; })()""")
+
+    def test_the_f_pause_moves_the_focus_to_its_field_without_a_notice(self):
+        for screen in [PORTRAIT, LANDSCAPE]:
+            with self.subTest(screen=screen):
+                self.b.emulate_phone(*screen)
+                self.b.open(self.url)
+                # The notice's display, watched on every change while the focus
+                # goes from the picture to the field.
+                self.b.evaluate("""window.notice_seen = [];
+                    new MutationObserver(() => { const n = document.getElementById('notice');
+                        if (getComputedStyle(n).display !== 'none') window.notice_seen.push(n.textContent); })
+                    .observe(document.getElementById('notice'), { attributes: true });""")
+                self.start()
+                self.tap("button[data-key='f']")
+                self.b.wait_for(self.prompt, what="the pause")
+                self.b.wait_for(lambda: self.b.evaluate("document.activeElement.id") == "typed",
+                                what="the field focused")
+                time.sleep(0.3)
+                self.assertEqual(self.b.evaluate("window.notice_seen"), [], "a notice while the page moved the focus")
+                self.assertEqual(self.notice(), "")
+                self.assertEqual(self.b.evaluate("document.getElementById('notice').getAttribute('aria-hidden')"),
+                                 "true", "the notice is not read out")
+                # The focus really lost: the notice, and a tap on it gives the field back.
+                self.b.evaluate("document.activeElement.blur()")
+                self.b.wait_for(lambda: self.notice() == "tap to continue", what="the notice")
+                self.tap("#notice")
+                self.b.wait_for(lambda: self.notice() == "", what="the notice to go")
+                self.assertTrue(self.prompt(), "the pause goes on")
+                self.assertEqual(self.b.evaluate("document.activeElement.id"), "typed", "the field has the focus")
+                self.assertGreater(self.b.evaluate("document.getElementById('typed').getBoundingClientRect().width"), 0)
         self.assert_no_problems()
 
     def test_ctrl_c_on_the_phone_s_keyboard_ends_the_program(self):

@@ -1,8 +1,8 @@
 # Thin wrapper over the CMake presets. Each target first installs the Debian
 # packages it needs that are missing (scripts/packages/*.txt, through
 # scripts/install-deps.sh): run and install only build.txt; web adds web.txt,
-# deb adds deb.txt, test all four lists.
-.PHONY: all deps build run test install uninstall deb web clean
+# deb adds deb.txt, windows adds windows.txt, test all five lists.
+.PHONY: all deps build run test install uninstall deb web windows clean
 
 DEPS = scripts/install-deps.sh
 
@@ -21,7 +21,8 @@ run: build
 	./build/kavort
 
 # Builds and runs every test: unit, end-to-end (in its own Xvfb), sanitizers,
-# fuzzing, the page's and the package's. Installs all four package lists.
+# fuzzing, the page's, the package's and the Windows programs' under wine.
+# Installs all five package lists.
 test:
 	scripts/test.sh
 
@@ -46,5 +47,12 @@ web:
 	cmake --preset web
 	cmake --build --preset web
 
+# Builds the Windows programs in build-windows/ with mingw-w64: kavort.exe,
+# kavort.scr and the installer kavort-<version>-setup.exe (docs/windows.md).
+windows:
+	$(DEPS) build windows
+	cmake --preset windows -DKAVORT_TESTS=OFF
+	cmake --build --preset windows
+
 clean:
-	rm -rf build build-asan build-fuzz build-deb build-web
+	rm -rf build build-asan build-fuzz build-deb build-web build-windows

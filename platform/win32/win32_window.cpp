@@ -5,11 +5,11 @@
 // drawn while minimised, everything again on WM_PAINT. Alt+Enter makes it
 // borderless over its monitor and back; only then the display is kept awake
 // and the pointer hidden while it rests.
-#include "core/output.h"
 #include "core/placement.h"
 #include "input.h"
 #include "services/services.h"
 #include "win32/win32_backend.h"
+#include "win32/win32_surface.h"
 
 namespace win32_backend {
 
@@ -23,80 +23,13 @@ constexpr DWORD kFullscreenStyle = WS_POPUP;
 // How long the pointer rests in full screen before it is hidden.
 constexpr int64_t kPointerRestNs = 2'500'000'000;
 
-// The client area's pixels, and the memory DC they are selected into.
-struct Surface {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint8_t* pixels = nullptr;
-    int width = 0, height = 0;
-};
 Surface g_surface;
-
-core::Presenter g_presenter{};
-core::Rect g_rects[core::kMaxRects];
-uint32_t g_shown_changes = 0;
 
 bool g_fullscreen = false;
 WINDOWPLACEMENT g_windowed_place{};
 int64_t g_pointer_hide_ns = kNever;
 bool g_pointer_hidden = false;
 LPARAM g_pointer_at = -1;  // where the last pointer move was, to drop repeats
-
-void surface_free() {
-    if (g_surface.dc != nullptr) {
-        SelectObject(g_surface.dc, g_surface.old);
-        DeleteDC(g_surface.dc);
-    }
-    if (g_surface.bitmap != nullptr) DeleteObject(g_surface.bitmap);
-    g_surface = Surface{};
-}
-
-// A top-down 32-bit DIB of the client area's size: 0x00RRGGBB a pixel.
-bool surface_fit() {
-    RECT client;
-    GetClientRect(g_window, &client);
-    const int width = client.right - client.left, height = client.bottom - client.top;
-    if (width <= 0 || height <= 0) return false;
-    if (g_surface.bitmap != nullptr && width == g_surface.width && height == g_surface.height) return true;
-    surface_free();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    g_surface.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    g_surface.dc = CreateCompatibleDC(nullptr);
-    if (g_surface.bitmap == nullptr || g_surface.dc == nullptr || bits == nullptr) {
-        surface_free();
-        return false;
-    }
-    g_surface.old = SelectObject(g_surface.dc, g_surface.bitmap);
-    g_surface.pixels = static_cast<uint8_t*>(bits);
-    g_surface.width = width;
-    g_surface.height = height;
-    core::presenter_reset(g_presenter);
-    return true;
-}
-
-bool picture_waiting() { return !g_presenter.valid || services::g_screen.changes != g_shown_changes; }
-
-// Writes what changed into the DIB and copies the rectangles written to `dc`.
-void present(HDC dc) {
-    if (!surface_fit()) return;
-    const core::OutputPixels out{g_surface.pixels, g_surface.width * 4, g_surface.width, g_surface.height,
-                                 core::kRgb888};
-    const int count = core::present_screen(services::g_screen, g_presenter, out, g_rects);
-    g_shown_changes = services::g_screen.changes;
-    GdiFlush();
-    for (int i = 0; i < count; ++i) {
-        const core::Rect& r = g_rects[i];
-        BitBlt(dc, r.x, r.y, r.width, r.height, g_surface.dc, r.x, r.y, SRCCOPY);
-    }
-}
 
 // The frame around a client area in this style at the window's DPI.
 core::Frame frame_of(DWORD style, UINT dpi) {
@@ -221,21 +154,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             return 0;
         case WM_ERASEBKGND:
             return 1;  // the picture and its borders cover every pixel
-        case WM_PAINT: {
-            // What changed first, then what the cover took from the window.
-            HDC window_dc = GetDC(window);
-            present(window_dc);
-            ReleaseDC(window, window_dc);
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            if (g_surface.dc != nullptr) {
-                const RECT& r = paint.rcPaint;
-                BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, g_surface.dc, r.left, r.top,
-                       SRCCOPY);
-            }
-            EndPaint(window, &paint);
+        case WM_PAINT:
+            surface_paint(g_surface, window);
             return 0;
-        }
         case WM_CLOSE:
             exit_program(0);
         case WM_QUERYENDSESSION:
@@ -281,10 +202,7 @@ void video_after_events() {
         set_pointer_hidden(true);
         g_pointer_hide_ns = kNever;
     }
-    if (!picture_waiting() || IsIconic(g_window) || !IsWindowVisible(g_window)) return;
-    HDC dc = GetDC(g_window);
-    present(dc);
-    ReleaseDC(g_window, dc);
+    surface_present(g_surface, g_window);
 }
 
 int64_t video_deadline() {
@@ -313,7 +231,7 @@ bool video_open() {
         report_failure("CreateWindowEx");
         return false;
     }
-    core::presenter_reset(g_presenter);
+    surface_reset(g_surface);
     ShowWindow(g_window, SW_SHOWNORMAL);
     SetForegroundWindow(g_window);
     return true;
@@ -327,12 +245,12 @@ void video_close() {
     g_pointer_hide_ns = kNever;
     HWND window = g_window;
     g_window = nullptr;
-    surface_free();
+    surface_free(g_surface);
     DestroyWindow(window);
 }
 
 bool video_active() { return g_window != nullptr; }
 
-void video_redraw_needed() { core::presenter_reset(g_presenter); }
+void video_redraw_needed() { surface_reset(g_surface); }
 
 }  // namespace backend

@@ -14,7 +14,7 @@ namespace win32_backend {
 using backend::elapsed_ns;
 using backend::kNever;
 
-// The program's window while video is open, else null.
+// The window while video is open, else null (each program defines its own).
 extern HWND g_window;
 
 // Blocks until a message arrives, `handle` (when not null) is signalled, or

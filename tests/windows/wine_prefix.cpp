@@ -64,15 +64,17 @@ WinePrefix::WinePrefix() {
     copy_prefix(KAVORT_WINE_TEMPLATE, path_, error_);
 }
 
-WinePrefix::~WinePrefix() {
-    if (path_.empty()) return;
+void WinePrefix::end_server() {
     e2e::Child::Streams streams;
     streams.environment = environment();
     streams.args = {"-k"};
-    {
-        e2e::Child server(KAVORT_WINESERVER, "", streams);
-        server.wait_exit(milliseconds(30000));
-    }
+    e2e::Child server(KAVORT_WINESERVER, "", streams);
+    server.wait_exit(milliseconds(30000));
+}
+
+WinePrefix::~WinePrefix() {
+    if (path_.empty()) return;
+    end_server();
     std::error_code ec;
     fs::remove_all(path_, ec);
 }
@@ -102,12 +104,12 @@ e2e::SessionSetup wine_session(const WinePrefix& prefix, const std::string& prog
     return setup;
 }
 
-int run_wine(const WinePrefix& prefix, const std::vector<std::string>& args, milliseconds timeout,
-             std::string* out) {
+int run_wine(const WinePrefix& prefix, const std::string& display, const std::vector<std::string>& args,
+             milliseconds timeout, std::string* out) {
     e2e::Child::Streams streams;
     streams.environment = prefix.environment();
     streams.args = args;
-    e2e::Child child(KAVORT_WINE, "", streams);
+    e2e::Child child(KAVORT_WINE, display, streams);
     const std::optional<int> status = child.wait_exit(timeout);
     if (out != nullptr) *out = child.output();
     return status ? *status : -1;

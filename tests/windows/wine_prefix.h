@@ -28,6 +28,9 @@ public:
     std::vector<std::string> environment() const;
     // A Windows path's file in this prefix ("C:\\windows\\system32\\x.scr").
     std::string unix_path(const std::string& windows_path) const;
+    // Ends the prefix's wineserver and every process in it: a run on another
+    // X server starts afresh (wine's desktop process keeps its display).
+    void end_server();
 
 private:
     std::string path_;
@@ -40,9 +43,10 @@ e2e::SessionSetup wine_session(const WinePrefix& prefix, const std::string& prog
                                const std::vector<std::string>& args = {},
                                e2e::Child::Input input = e2e::Child::Input::kDevNull);
 
-// Runs a Windows program under wine without a display, to its end or a kill
-// after the timeout; its exit status (-1 when killed), standard output in `out`.
-int run_wine(const WinePrefix& prefix, const std::vector<std::string>& args, milliseconds timeout,
-             std::string* out = nullptr);
+// Runs a Windows program under wine on `display` (":N"; empty: none), to its
+// end or a kill after the timeout; its exit status (-1 when killed), standard
+// output in `out`.
+int run_wine(const WinePrefix& prefix, const std::string& display, const std::vector<std::string>& args,
+             milliseconds timeout, std::string* out = nullptr);
 
 }  // namespace windows_test

@@ -21,6 +21,8 @@ using e2e::Picture;
 
 // Wine's first start in a prefix is slow on a loaded machine.
 constexpr milliseconds kExitTimeout{30000};
+// Long enough for a ribbon of 99 to grow back on a loaded machine.
+constexpr milliseconds kMirrorTimeout{90000};
 
 // kavort.exe in a prefix and an Xvfb of its own; the test stops when it
 // does not come up.
@@ -79,10 +81,16 @@ TEST(WindowsKeys, DigitsMirrorsPauseAndSpaceDoWhatTheyDoOnLinux) {
     std::printf("lit pixels: %.0f with 10 lines, %.0f with 99\n", short_ribbon, long_ribbon);
     EXPECT_GT(long_ribbon, 3 * short_ribbon);
 
-    // Both mirrors: after the ribbon of 99 has grown back, paused, every line
-    // has its images across both axes.
+    // Both mirrors: once the ribbon of 99 has grown back mirrored (about 100
+    // frames), paused, every line has its images across both axes.
     s.x().type("hv");
-    ASSERT_TRUE(s.wait_changes(202));
+    ASSERT_TRUE(s.wait_picture(
+        [](const Picture& p) {
+            return e2e::lit_count(p) > 1500 && e2e::mirror_match(p, Axis::kLeftRight, 1) > 0.99 &&
+                   e2e::mirror_match(p, Axis::kTopBottom, 1) > 0.99;
+        },
+        kMirrorTimeout))
+        << "h and v should mirror the ribbon both ways";
     s.x().type("f");
     const auto paused = s.wait_still(milliseconds(600));
     ASSERT_TRUE(paused) << "f should pause the animation";

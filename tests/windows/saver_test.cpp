@@ -115,16 +115,19 @@ TEST(WindowsSaver, FullScreenShowsWhatTheSettingsDialogSaved) {
     e2e::Session& s = *run.session;
     ASSERT_TRUE(s.ok()) << s.error();
     // The ribbon grown to its 99 lines, each with its three mirror images.
-    ASSERT_TRUE(s.wait_changes(110));
-    const auto p = s.grab();
-    ASSERT_TRUE(p);
-    const double left_right = e2e::mirror_match(*p, e2e::Axis::kLeftRight, 1);
-    const double top_bottom = e2e::mirror_match(*p, e2e::Axis::kTopBottom, 1);
+    // Mirrored both ways (the default is neither) once the ribbon has grown;
+    // a picture read while a frame is presented may mix two frames.
+    const auto p = s.wait_picture(
+        [](const Picture& shown) {
+            return e2e::lit_count(shown) > 5000 &&
+                   e2e::mirror_match(shown, e2e::Axis::kLeftRight, 1) > 0.95 &&
+                   e2e::mirror_match(shown, e2e::Axis::kTopBottom, 1) > 0.95;
+        },
+        milliseconds(90000));
+    ASSERT_TRUE(p) << "the saver should show the saved mirror images";
     std::printf("%d lit pixels, %.4f mirrored left to right, %.4f top to bottom\n", e2e::lit_count(*p),
-                left_right, top_bottom);
-    // A picture read while a frame is presented may mix two frames.
-    EXPECT_GT(left_right, 0.95);
-    EXPECT_GT(top_bottom, 0.95);
+                e2e::mirror_match(*p, e2e::Axis::kLeftRight, 1),
+                e2e::mirror_match(*p, e2e::Axis::kTopBottom, 1));
 }
 
 class WindowsSaverPreview : public ::testing::TestWithParam<const char*> {};

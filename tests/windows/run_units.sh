@@ -11,7 +11,7 @@ cleanup() {
   rm -rf "$prefix"
 }
 trap cleanup EXIT
-cp -a "$template/." "$prefix/"
+cp -a "$(readlink -f "$template")/." "$prefix/"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 wine "$@"

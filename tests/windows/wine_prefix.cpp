@@ -56,12 +56,14 @@ WinePrefix::WinePrefix() {
     path_ =
         (root / (std::string(test != nullptr ? test : "prefix") + "-" + std::to_string(getpid()))).string();
     fs::remove_all(path_, ec);
-    if (!fs::is_directory(fs::path(KAVORT_WINE_TEMPLATE) / "drive_c")) {
+    // The link to the run's prefix, followed once: a newer one may replace it meanwhile.
+    const fs::path from = fs::canonical(KAVORT_WINE_TEMPLATE, ec);
+    if (ec || !fs::is_directory(from / "drive_c")) {
         error_ =
             std::string("no wine prefix in ") + KAVORT_WINE_TEMPLATE + " (the test windows.prefix makes it)";
         return;
     }
-    copy_prefix(KAVORT_WINE_TEMPLATE, path_, error_);
+    copy_prefix(from, path_, error_);
 }
 
 void WinePrefix::end_server() {

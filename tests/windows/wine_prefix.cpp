@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -51,10 +52,11 @@ WinePrefix::WinePrefix() {
     const fs::path root = KAVORT_WINE_PREFIXES;
     std::error_code ec;
     fs::create_directories(root, ec);
-    const char* test = nullptr;
-    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) test = info->name();
-    path_ =
-        (root / (std::string(test != nullptr ? test : "prefix") + "-" + std::to_string(getpid()))).string();
+    // Named after the test, a parameterised one's "/" taken out.
+    std::string name = "prefix";
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) name = info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    path_ = (root / (name + "-" + std::to_string(getpid()))).string();
     fs::remove_all(path_, ec);
     // The link to the run's prefix, followed once: a newer one may replace it meanwhile.
     const fs::path from = fs::canonical(KAVORT_WINE_TEMPLATE, ec);

@@ -1,9 +1,10 @@
 # Thin wrapper over the CMake presets. Each target but install and uninstall
 # first installs the Debian packages it needs that are missing
 # (scripts/packages/*.txt, through scripts/install-deps.sh): build and run
-# only build.txt; web adds web.txt, deb adds deb.txt, test all four lists.
-# install never installs packages: a packager's build has them already.
-.PHONY: all deps build compile run test install uninstall deb web clean
+# only build.txt; web adds web.txt, deb adds deb.txt, windows adds
+# windows.txt, test all five lists. install never installs packages: a
+# packager's build has them already.
+.PHONY: all deps build compile run test install uninstall deb web windows clean
 
 DEPS = scripts/install-deps.sh
 
@@ -26,7 +27,8 @@ run: build
 	./build/kavort
 
 # Builds and runs every test: unit, end-to-end (in its own Xvfb), sanitizers,
-# fuzzing, the page's and the package's. Installs all four package lists.
+# fuzzing, the page's, the package's and the Windows programs' under wine.
+# Installs all five package lists.
 test:
 	scripts/test.sh
 
@@ -51,5 +53,12 @@ web:
 	cmake --preset web
 	cmake --build --preset web
 
+# Builds the Windows programs in build-windows/ with mingw-w64: kavort.exe,
+# kavort.scr and the installer kavort-<version>-setup.exe (docs/windows.md).
+windows:
+	$(DEPS) build windows
+	cmake --preset windows -DKAVORT_TESTS=OFF
+	cmake --build --preset windows
+
 clean:
-	rm -rf build build-asan build-fuzz build-deb build-web
+	rm -rf build build-asan build-fuzz build-deb build-web build-windows

@@ -13,14 +13,19 @@
 #                          the program and its screen saver (build/kavort-saver, in a
 #                          640x480 window of its own) beside xscreensaver's qix at the
 #                          same frame rate, in the same runs (installs qix)
-#   bench/run.sh all       all but peers
+#   bench/run.sh windows [seconds]
+#                          kavort.exe under wine beside the Linux program: CPU and
+#                          wake-ups a frame (builds build-windows; installs windows.txt)
+#   bench/run.sh all       all but peers and windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
 scripts/install-deps.sh build test web
 [ "$what" = peers ] && scripts/install-deps.sh bench
+[ "$what" = windows ] && scripts/install-deps.sh windows
 cmake --preset default >/dev/null
 cmake --build --preset default --target kavort_frame_bench kavort_window_bench kavort_peer_bench
+[ "$what" = windows ] && cmake --build --preset default --target kavort_wine_bench
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 run() {
@@ -29,6 +34,12 @@ run() {
     cpu | pacing | startup | memory | displays | remote | wayland) build/bench/kavort_window_bench "$1" ;;
     web-cpu) cmake --preset web >/dev/null && cmake --build --preset web && python3 bench/web_cpu.py build-web/kavort.html && python3 bench/web_cpu.py build-web/kavort.html 10 phone ;;
     peers) shift; build/bench/kavort_peer_bench "$@" ;;
+    windows)
+      shift
+      cmake --preset windows >/dev/null && cmake --build --preset windows
+      # The tests' fresh prefix, which the benchmark copies; made when missing.
+      [ -d build/tests/windows/wine-template/drive_c ] || tests/windows/make_prefix.sh build/tests/windows/wine-template
+      build/bench/kavort_wine_bench "$@" ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }

@@ -2,8 +2,9 @@
 # Installs the missing Debian packages of the named lists, scripts/packages/NAME.txt
 # (one package a line, `#` starts a comment), with apt-get as root or through sudo.
 #   scripts/install-deps.sh build        what building and running need (make run)
-#   scripts/install-deps.sh build web    ... and the page (make web); deb: the package
-#   scripts/install-deps.sh              every list make test needs: build test web deb
+#   scripts/install-deps.sh build web    ... and the page (make web); deb: the package;
+#                                        windows: the Windows programs (make windows)
+#   scripts/install-deps.sh              every list make test needs: build test web deb windows
 #   scripts/install-deps.sh --print ...  prints the packages of the lists, installs nothing
 # A name with a slash in it is the path of a list of its own.
 set -euo pipefail
@@ -13,7 +14,7 @@ if [ "${1:-}" = --print ]; then
   print=true
   shift
 fi
-[ $# -gt 0 ] || set -- build test web deb
+[ $# -gt 0 ] || set -- build test web deb windows
 
 packages=()
 for name in "$@"; do

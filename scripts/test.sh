@@ -4,7 +4,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, and bounded fuzzing runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build test web deb
+scripts/install-deps.sh build test web deb windows
 scripts/check-format.sh
 
 cmake --preset default

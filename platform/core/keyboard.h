@@ -52,6 +52,11 @@ int key_press_codes(int usage, unsigned modifiers, uint8_t out[2], int32_t symbo
 // that gives the code of Ctrl+C, 3.
 bool is_interrupt_key(int usage, unsigned modifiers, int32_t symbol = kSymbolUnknown);
 
+// The USB HID usage of a key by its PC scan code (set 1, as a PC keyboard
+// and Windows report them; `extended` for the codes after an 0xE0 prefix),
+// or 0 for none.
+int usage_from_scan_code(int scan_code, bool extended);
+
 struct KeyDecoder {
     bool suppress_text;  // the last press was a table key: drop its text
 };

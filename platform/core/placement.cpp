@@ -29,4 +29,19 @@ Placement place_whole_multiple(int output_width, int output_height) {
     return p;
 }
 
+Rectangle place_window(const Rectangle& area, const Frame& frame) {
+    const int room_w = std::max(area.width - frame.left - frame.right, kMinimumWindowWidth);
+    const int room_h = std::max(area.height - frame.top - frame.bottom, kMinimumWindowHeight);
+    const int scale = std::min(room_w / kScreenWidth, room_h / kScreenHeight);
+    Rectangle place{0, 0, kScreenWidth * scale, kScreenHeight * scale};
+    if (scale < 1) {
+        const Placement fit = place_picture(room_w, room_h);
+        place.width = std::max(fit.width, kMinimumWindowWidth);
+        place.height = std::max(fit.height, kMinimumWindowHeight);
+    }
+    place.x = area.x + (area.width - (place.width + frame.left + frame.right)) / 2;
+    place.y = area.y + (area.height - (place.height + frame.top + frame.bottom)) / 2;
+    return place;
+}
+
 }  // namespace core

@@ -20,4 +20,21 @@ Placement place_picture(int output_width, int output_height);
 // 1x, as place_picture.
 Placement place_whole_multiple(int output_width, int output_height);
 
+// A program's window: the smallest it can be made (the picture can still be
+// made out), and the room a frame takes around its client area.
+inline constexpr int kMinimumWindowWidth = 160, kMinimumWindowHeight = 120;
+struct Frame {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+struct Rectangle {
+    int x, y, width, height;
+};
+
+// The window's first client area in a work area: the largest whole multiple
+// of 640 x 480 that fits it with the frame around it; on a desktop smaller
+// than the picture, the largest 4:3 size that fits (never below the minimum).
+// The frame's outer corner goes where window and frame are in the middle of
+// the work area.
+Rectangle place_window(const Rectangle& work_area, const Frame& frame);
+
 }  // namespace core

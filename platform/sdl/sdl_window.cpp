@@ -36,8 +36,7 @@ namespace {
 // Where the desktop does not say how much room a frame takes (Wayland, a
 // window manager that does not tell): room for a title bar and a panel.
 constexpr Frame kUnknownFrame{0, 0, 48, 16};
-// The smallest the window can be made: the picture can still be made out.
-constexpr int kMinimumWidth = 160, kMinimumHeight = 120;
+constexpr int kMinimumWidth = core::kMinimumWindowWidth, kMinimumHeight = core::kMinimumWindowHeight;
 // How long the pointer rests in full screen before it is hidden.
 constexpr int64_t kPointerRestNs = 2'500'000'000;
 
@@ -83,18 +82,9 @@ WindowPlace window_place(int display) {
     }
     Frame frame;
     if (!x11_frame_extents(frame)) frame = kUnknownFrame;
-    const int room_w = std::max(area.w - frame.left - frame.right, kMinimumWidth);
-    const int room_h = std::max(area.h - frame.top - frame.bottom, kMinimumHeight);
-    const int scale = std::min(room_w / core::kScreenWidth, room_h / core::kScreenHeight);
-    WindowPlace place{0, 0, core::kScreenWidth * scale, core::kScreenHeight * scale};
-    if (scale < 1) {
-        const core::Placement fit = core::place_picture(room_w, room_h);
-        place.width = std::max(fit.width, kMinimumWidth);
-        place.height = std::max(fit.height, kMinimumHeight);
-    }
-    place.x = area.x + (area.w - (place.width + frame.left + frame.right)) / 2;
-    place.y = area.y + (area.h - (place.height + frame.top + frame.bottom)) / 2;
-    return place;
+    const core::Rectangle place = core::place_window({area.x, area.y, area.w, area.h},
+                                                     {frame.left, frame.right, frame.top, frame.bottom});
+    return {place.x, place.y, place.width, place.height};
 }
 
 // Full screen holds off the screen saver (SDL's D-Bus inhibition, the X

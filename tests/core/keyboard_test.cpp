@@ -289,3 +289,63 @@ TEST(KeyDecoder, TextOfTableKeysIsDroppedAndOtherTextDecoded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The BIOS gives Alt+letter, F1..F10 and the grey keys as 0 and the key's own
+// scan code: a scan code read back through its usage must come out as itself.
+TEST(ScanCodes, KeysTheBiosNamesByScanCodeComeBackAsThatCode) {
+    struct Case {
+        int scan_code;
+        bool extended;
+        unsigned mods;
+    };
+    std::vector<Case> cases;
+    for (int s = 0x10; s <= 0x19; ++s) cases.push_back({s, false, kModAlt});  // Q..P
+    for (int s = 0x1E; s <= 0x26; ++s) cases.push_back({s, false, kModAlt});  // A..L
+    for (int s = 0x2C; s <= 0x32; ++s) cases.push_back({s, false, kModAlt});  // Z..M
+    for (int s = 0x3B; s <= 0x44; ++s) cases.push_back({s, false, 0});        // F1..F10
+    for (int s : {0x47, 0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53}) cases.push_back({s, true, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.scan_code << (c.extended ? " extended" : ""));
+        EXPECT_EQ(press(core::usage_from_scan_code(c.scan_code, c.extended), c.mods),
+                  (std::vector<int>{0, c.scan_code}));
+    }
+}
+
+TEST(ScanCodes, KeysWithACodeOfTheirOwnAndTheOnesThatShareAScanCode) {
+    struct Case {
+        int scan_code;
+        bool extended;
+        int usage;
+    };
+    const Case cases[] = {
+        {0x01, false, kEscape},
+        {0x1C, false, kEnter},
+        {0x1C, true, kKeypadEnter},
+        {0x0E, false, kBackspace},
+        {0x0F, false, kTab},
+        {0x39, false, kSpace},
+        {0x02, false, k1},
+        {0x0B, false, k0},
+        {0x27, false, kSemicolon},
+        {0x3A, false, kCapsLock},
+        {0x2A, false, kLeftShift},
+        {0x57, false, kF11},
+        {0x58, false, kF12},
+        {0x46, true, kPause},
+        {0x48, false, 0x60},  // keypad 8 beside Up
+        {0x1D, false, 0xE0},
+        {0x1D, true, 0xE4},  // left and right Ctrl
+        {0x00, false, 0},
+        {0x59, false, 0},
+        {0x7F, true, 0},
+        {-1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.scan_code << (c.extended ? " extended" : ""));
+        EXPECT_EQ(core::usage_from_scan_code(c.scan_code, c.extended), c.usage);
+    }
+}
+
+}  // namespace

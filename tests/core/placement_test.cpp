@@ -48,4 +48,30 @@ TEST(PlaceWholeMultiple, LargestWholeMultipleCentredElseFourToThree) {
     for (const PlaceCase& c : cases) expect_placement(core::place_whole_multiple(c.width, c.height), c);
 }
 
+struct WindowCase {
+    const char* what;
+    core::Rectangle area;
+    core::Frame frame;
+    core::Rectangle expected;
+};
+
+TEST(PlaceWindow, LargestWholeMultipleWithItsFrameCentredInTheWorkArea) {
+    const WindowCase cases[] = {
+        {"1080p, panel at the top", {0, 32, 1920, 1048}, {1, 1, 30, 1}, {319, 60, 1280, 960}},
+        {"exactly 2x with the frame", {0, 0, 1282, 991}, {1, 1, 30, 1}, {0, 0, 1280, 960}},
+        {"one pixel short of 2x", {0, 0, 1281, 991}, {1, 1, 30, 1}, {319, 240, 640, 480}},
+        {"a second monitor to the right: 2x", {1920, 0, 2560, 1440}, {8, 8, 31, 8}, {2552, 220, 1280, 960}},
+        {"smaller than the picture: 4:3", {0, 0, 600, 400}, {0, 0, 48, 16}, {76, 0, 448, 336}},
+        {"no room: the minimum", {10, 20, 100, 50}, {1, 1, 30, 1}, {-21, -30, 160, 120}},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const core::Rectangle got = core::place_window(c.area, c.frame);
+        EXPECT_EQ(got.x, c.expected.x);
+        EXPECT_EQ(got.y, c.expected.y);
+        EXPECT_EQ(got.width, c.expected.width);
+        EXPECT_EQ(got.height, c.expected.height);
+    }
+}
+
 }  // namespace

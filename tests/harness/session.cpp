@@ -37,7 +37,10 @@ Session::Session(const std::string& program, const SessionSetup& setup) {
         error_ = "no display for the program";
         return;
     }
-    child_ = std::make_unique<Child>(program, program_display, setup.input);
+    Child::Streams streams(setup.input);
+    streams.args = setup.args;
+    streams.environment = setup.environment;
+    child_ = std::make_unique<Child>(program, program_display, streams);
     if (!child_->started()) {
         error_ = "cannot start " + program;
         return;

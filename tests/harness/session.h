@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "picture.h"
@@ -33,6 +34,10 @@ struct SessionSetup {
     // When set: runs before the program starts, given the server's display
     // (":N"), to set the server up; false from it is an error.
     std::function<bool(const std::string&)> prepare;
+    // The program's arguments and NAME=value entries added to its environment
+    // (a program run through a loader, wine for one).
+    std::vector<std::string> args = {};
+    std::vector<std::string> environment = {};
 };
 
 class Session {

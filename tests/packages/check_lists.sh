@@ -22,7 +22,8 @@ test openbox weston sway grim mutter dbus dbus-* xscreensaver xscreensaver-*
 test chromium chromium-* firefox* python3 python3-* imagemagick* graphicsmagick*
 test libgtest-dev googletest libgmock-dev libbenchmark-dev clang clang-* libclang-* llvm* lld*
 test libxtst-dev zlib1g-dev libxfixes-dev libdbus-1-dev lintian appstream desktop-file-utils man-db groff groff-base libxml2-utils
-test valgrind gdb strace
+test valgrind gdb strace wine wine64 wine32 libwine
+windows g++-mingw-w64-* gcc-mingw-w64-* mingw-w64-* binutils-mingw-w64-* nsis nsis-*
 web emscripten nodejs npm binaryen
 deb dpkg-dev debhelper devscripts fakeroot file
 "
@@ -44,7 +45,7 @@ home_of() {
 }
 
 declare -A list_of
-for list in build test web deb bench; do
+for list in build test web deb windows bench; do
   packages=$(bash "$deps" --print "$list") || { fail "install-deps.sh cannot read the list $list"; continue; }
   [ -n "$packages" ] || fail "the list $list is empty"
   for pkg in $packages; do
@@ -66,9 +67,9 @@ for pkg in build-essential cmake ninja-build libsdl2-dev unifont; do
   [ "${list_of[$pkg]:-}" = build ] || fail "build.txt lacks $pkg"
 done
 
-# With no list named, install-deps.sh installs what make test needs: all four.
-want=$(for list in build test web deb; do bash "$deps" --print "$list"; done)
-[ "$(bash "$deps" --print)" = "$want" ] || fail "install-deps.sh with no list does not give build, test, web and deb"
+# With no list named, install-deps.sh installs what make test needs: all five.
+want=$(for list in build test web deb windows; do bash "$deps" --print "$list"; done)
+[ "$(bash "$deps" --print)" = "$want" ] || fail "install-deps.sh with no list does not give build, test, web, deb and windows"
 
 # The lists each make target installs, from what make would run.
 lists_of_target() {
@@ -76,7 +77,7 @@ lists_of_target() {
     sed -n 's|^scripts/install-deps.sh *||p' | tr '\n' ' ' | xargs
 }
 # A packager's make install and make uninstall never install packages.
-for entry in run:build build:build install: uninstall: web:"build web" deb:"build deb"; do
+for entry in run:build build:build install: uninstall: web:"build web" deb:"build deb" windows:"build windows"; do
   target=${entry%%:*}
   want=${entry#*:}
   got=$(lists_of_target "$target")
@@ -85,8 +86,8 @@ done
 # (An empty answer must come from a target that runs: make install installs.)
 make --no-print-directory -n -C "$source" install 2>/dev/null | grep -q '^cmake --install ' ||
   fail "make install does not run cmake --install"
-grep -qx 'scripts/install-deps.sh build test web deb' "$source/scripts/test.sh" ||
-  fail "scripts/test.sh does not install the four lists"
+grep -qx 'scripts/install-deps.sh build test web deb windows' "$source/scripts/test.sh" ||
+  fail "scripts/test.sh does not install the five lists"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: the package lists"

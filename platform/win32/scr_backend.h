@@ -9,9 +9,12 @@
 
 namespace scr {
 
-// Where to draw (/s: this process's monitor, /p: in that window) and how
-// often to give a key command.
-void configure(const Command& command, const saver::Options& options);
+// Where to draw (/s: this process's monitor, /p: in that window), how often
+// to give a key command, and the attract mode's seed.
+void configure(const Command& command, const saver::Options& options, uint64_t attract_seed);
+// What makes each run (each monitor's process) start at its own point: the
+// time and the process.
+uint64_t run_entropy();
 
 // The settings the user saved (the defaults where none or out of range).
 saver::Options load_options();

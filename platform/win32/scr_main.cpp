@@ -9,18 +9,10 @@
 
 #include "animation.h"
 #include "core/keyboard.h"
-#include "input.h"
 #include "saver/saver_options.h"
 #include "services/services.h"
 #include "win32/scr_backend.h"
 #include "win32/scr_command.h"
-
-namespace {
-
-// How far apart in the random sequence the monitors start, in numbers drawn.
-constexpr int kMonitorSpacing = 7919;
-
-}  // namespace
 
 // The arguments come in the UTF-8 code page the manifest asks for.
 int main(int argc, char** argv) {
@@ -37,8 +29,11 @@ int main(int argc, char** argv) {
             break;
     }
     const saver::Options options = scr::load_options();
-    scr::configure(command, options);
-    for (int i = 0; i < command.monitor * kMonitorSpacing; ++i) random15();
+    // Each run, and so each monitor's process, starts the random sequence at
+    // its own point, as the X saver does.
+    const uint64_t entropy = scr::run_entropy() ^ static_cast<uint64_t>(command.monitor) << 48;
+    services::g_random_state = saver::random_start(options, entropy);
+    scr::configure(command, options, saver::attract_seed(options, entropy));
     for (uint8_t code : saver::start_keys(options)) core::key_queue_push(services::g_keys, &code, 1);
     return run_program();
 }

@@ -183,21 +183,21 @@ void end_with_monitors() {
     }
 }
 
-uint64_t fresh_seed() {
+}  // namespace
+
+namespace scr {
+
+uint64_t run_entropy() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return static_cast<uint64_t>(now.QuadPart) ^ static_cast<uint64_t>(GetCurrentProcessId()) << 32 ^
            static_cast<uint64_t>(GetTickCount64()) << 16;
 }
 
-}  // namespace
-
-namespace scr {
-
-void configure(const Command& command, const saver::Options& options) {
+void configure(const Command& command, const saver::Options& options, uint64_t attract_seed) {
     g_command = command;
     const int64_t mean_ns = static_cast<int64_t>(options.vary_seconds * 1e9);
-    saver::attract_start(g_attract, fresh_seed(), mean_ns, backend::elapsed_ns());
+    saver::attract_start(g_attract, attract_seed, mean_ns, backend::elapsed_ns());
 }
 
 }  // namespace scr

@@ -43,7 +43,6 @@ void present_to(Surface& s, HWND window, HDC dc) {
     if (!surface_fit(s, window)) return;
     const core::OutputPixels out{s.pixels, s.width * 4, s.width, s.height, core::kRgb888};
     const int count = core::present_screen(services::g_screen, g_presenter, out, g_rects);
-    s.shown_changes = services::g_screen.changes;
     GdiFlush();
     for (int i = 0; i < count; ++i) {
         const core::Rect& r = g_rects[i];
@@ -54,7 +53,7 @@ void present_to(Surface& s, HWND window, HDC dc) {
 }  // namespace
 
 bool surface_changed(const Surface& s) {
-    return !g_presenter.valid || s.bitmap == nullptr || services::g_screen.changes != s.shown_changes;
+    return !g_presenter.valid || s.bitmap == nullptr || core::present_due(services::g_screen, g_presenter);
 }
 
 void surface_present(Surface& s, HWND window) {
@@ -85,9 +84,7 @@ void surface_free(Surface& s) {
         DeleteDC(s.dc);
     }
     if (s.bitmap != nullptr) DeleteObject(s.bitmap);
-    const uint32_t shown = s.shown_changes;
     s = Surface{};
-    s.shown_changes = shown;
 }
 
 }  // namespace win32_backend

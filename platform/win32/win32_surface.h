@@ -17,7 +17,6 @@ struct Surface {
     HGDIOBJ old = nullptr;
     uint8_t* pixels = nullptr;
     int width = 0, height = 0;
-    uint32_t shown_changes = 0;  // the screen's change count at the last present
 };
 
 // Shows what changed since the last present in `window` (all of it after a

@@ -71,11 +71,11 @@ constexpr int16_t tail_length_within_ring(int16_t n) {
 }
 
 struct LineTracks {
-    int16_t increment[kTrackCount] = {0, 0, 0, 0};       // per-frame step of each track
-    int16_t history[kTrackCount][kRingSlots + 1] = {};   // the current value, then the ring
-    int16_t head_slot = 1;                               // ring slot written this frame; kHeadPastRing before the wrap
-    int16_t tail_slot = 0;                               // ring slot whose line this frame erases
-    int16_t tail_length = kStartTailLength;              // frames a line stays on screen, 10..99
+    int16_t increment[kTrackCount] = {0, 0, 0, 0};      // per-frame step of each track
+    int16_t history[kTrackCount][kRingSlots + 1] = {};  // the current value, then the ring
+    int16_t head_slot = 1;                   // ring slot written this frame; kHeadPastRing before the wrap
+    int16_t tail_slot = 0;                   // ring slot whose line this frame erases
+    int16_t tail_length = kStartTailLength;  // frames a line stays on screen, 10..99
     int16_t maximum_increment = kStartMaximumIncrement;  // 7, 15, 31, 63 or 127
     int16_t reset_increments_pending = 0;                // the next variation first sets every increment to 7
 };

@@ -57,7 +57,6 @@ bool g_mapped = false;
 uint32_t g_shown_changes = 0;
 x11::XImageOutput g_output{};
 core::Presenter g_presenter;
-core::Rect g_rects[core::kMaxRects];
 XErrorHandler g_previous_handler = nullptr;
 // While a window id is first looked at: whether X answered with an error.
 bool g_probing = false;
@@ -116,15 +115,13 @@ bool give_up_window(Window w) {
 void present() {
     if (!g_active || !g_mapped) return;
     if (!g_redraw && services::g_screen.changes == g_shown_changes) return;
-    core::OutputPixels out;
-    if (!x11::x_image_output_pixels(g_output, out)) return;
+    if (g_output.image == nullptr) return;
     if (g_redraw) {
         core::presenter_reset(g_presenter);
         g_redraw = false;
     }
     g_shown_changes = services::g_screen.changes;
-    const int count = core::present_screen(services::g_screen, g_presenter, out, g_rects);
-    if (count > 0) x11::x_image_output_put(g_output, g_rects, count);
+    x11::x_image_output_present(g_output, services::g_screen, g_presenter);
 }
 
 void resize(int width, int height) {

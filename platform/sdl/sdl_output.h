@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "core/output.h"
+#include "core/screen.h"
 
 namespace sdl_backend {
 
@@ -25,6 +26,10 @@ public:
     // had nowhere to put them): presents stay due, and the next update()
     // shows them, with or without new ones.
     virtual bool pending() const { return false; }
+    // For an output that runs the presenter itself (it may keep no pixels of
+    // the window's size): shows the screen and returns true. False: the
+    // present goes through pixels() and update().
+    virtual bool present(core::Screen&, core::Presenter&) { return false; }
     // The window changed size: pixels of the new size (a failure reported).
     virtual void resize() = 0;
     // Frees what the output holds; the window stays.
@@ -42,18 +47,19 @@ Output* open_window_surface(SDL_Window* window);
 // (sdl_output_renderer.cpp). `hardware`: only an accelerated renderer that is
 // not OpenGL on a software rasterizer; otherwise any renderer SDL gives.
 Output* open_renderer_texture(SDL_Window* window, bool hardware);
-// X11 only: an XImage of the program's own, for visuals SDL cannot write
-// (depth 30) (sdl_output_x_image.cpp).
+// X11 only: an XImage of the program's own, shared with a local server, for
+// any visual the program can write (sdl_output_x_image.cpp): its puts wait
+// for nothing, where SDL's window surface waits for the server every update.
 Output* open_x_image(SDL_Window* window);
 // Wayland only: shared-memory buffers of the program's own for the window's
 // surface, as SDL gives it no window surface (sdl_output_wayland.cpp).
 Output* open_wayland_buffers(SDL_Window* window);
 
 // The output a window presents through (sdl_output_choice.cpp): the texture of
-// the renderer SDL_RENDER_DRIVER names; otherwise the window surface, or an
-// output of the program's own where SDL has none; failing those, off X, any
-// renderer's texture. Null, with the reason as SDL's error, when nothing can
-// show the picture.
+// the renderer SDL_RENDER_DRIVER names; otherwise on X the program's own X
+// image, elsewhere the window surface, or an output of the program's own where
+// SDL has none; failing those, off X, any renderer's texture. Null, with the reason as SDL's error, when
+// nothing can show the picture.
 Output* open_output(SDL_Window* window);
 // Whether to try a hardware renderer first: no renderer is named and OpenGL
 // runs on hardware.

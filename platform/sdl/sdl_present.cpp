@@ -19,6 +19,7 @@ void present_picture(bool redraw) {
     if (g_output == nullptr) return;
     // A window that lost its contents, or pixels new to the presenter, are written whole.
     if (redraw) core::presenter_reset(g_presenter);
+    if (g_output->present(g_screen, g_presenter)) return;
     core::OutputPixels out{};
     bool fresh = false;
     if (!g_output->pixels(out, fresh)) return;

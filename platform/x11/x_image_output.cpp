@@ -10,6 +10,8 @@
 // A band is rewritten for each piece, so bands go through the connection.
 #include "x11/x_image_output.h"
 
+#include "x11/x_fills.h"
+
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -129,6 +131,37 @@ int bytes_per_pixel(const XImageOutput& output) {
     return std::max(1, bits / 8);
 }
 
+// Fills of a banded present, sent together once its pieces are written.
+Fill g_pending[kMaxFills];
+int g_pending_count = 0;
+
+void send_pending(const XImageOutput& output) {
+    std::stable_sort(g_pending, g_pending + g_pending_count,
+                     [](const Fill& a, const Fill& b) { return a.pixel < b.pixel; });
+    send_fills(output.display, output.window, output.gc, g_pending, g_pending_count);
+    g_pending_count = 0;
+}
+
+// A piece written into the band at its top left corner kept as fills when
+// they take fewer bytes than its image (each rectangle's share of the
+// requests counted; the foregrounds come once a present). False: put it.
+bool pend_fills(const XImageOutput& output, const core::OutputPixels& band, const core::Rect& piece) {
+    static Fill planned[kMaxFills];
+    const core::Rect local{0, 0, piece.width, piece.height};
+    const int n = plan_fills(band, &local, 1, planned);
+    if (n < 0 || static_cast<size_t>(n) * 8 >= put_request_bytes(&local, 1, band.format.bytes_per_pixel)) {
+        return false;
+    }
+    if (g_pending_count + n > kMaxFills) send_pending(output);
+    for (int i = 0; i < n; ++i) {
+        Fill f = planned[i];
+        f.rect.x = static_cast<short>(f.rect.x + piece.x);
+        f.rect.y = static_cast<short>(f.rect.y + piece.y);
+        g_pending[g_pending_count++] = f;
+    }
+    return true;
+}
+
 // Each piece of `r` that fits the band: written by the presenter, put. The
 // border around the picture is filled by the server instead, as it is black.
 void put_banded(XImageOutput& output, const core::Screen& screen, const core::Presenter& presenter,
@@ -136,6 +169,7 @@ void put_banded(XImageOutput& output, const core::Screen& screen, const core::Pr
     const core::Placement& place = presenter.place;
     const int left = std::max(r.x, place.x), right = std::min(r.x + r.width, place.x + place.width);
     const int top = std::max(r.y, place.y), bottom = std::min(r.y + r.height, place.y + place.height);
+    XSetForeground(output.display, output.gc, 0);  // black, with no bits beyond the colors set
     if (left >= right || top >= bottom) {
         XFillRectangle(output.display, output.window, output.gc, r.x, r.y, static_cast<unsigned>(r.width),
                        static_cast<unsigned>(r.height));
@@ -163,8 +197,10 @@ void put_banded(XImageOutput& output, const core::Screen& screen, const core::Pr
             const core::Rect piece{x, y, std::min(band->width, right - x),
                                    std::min(band->height, bottom - y)};
             core::present_render(screen, presenter, piece, into);
-            XPutImage(output.display, output.window, output.gc, band, 0, 0, piece.x, piece.y,
-                      static_cast<unsigned>(piece.width), static_cast<unsigned>(piece.height));
+            if (!pend_fills(output, into, piece)) {
+                XPutImage(output.display, output.window, output.gc, band, 0, 0, piece.x, piece.y,
+                          static_cast<unsigned>(piece.width), static_cast<unsigned>(piece.height));
+            }
         }
     }
 }
@@ -224,7 +260,6 @@ bool x_image_output_resize(XImageOutput& output, int width, int height) {
     output.banded = row * static_cast<size_t>(height) > kKeptImageBytes;
     if (!output.banded) return make_image(output, width, height, output.shm_usable);
     // A band as wide as the picture can be and as tall as fits; black for the border.
-    XSetForeground(output.display, output.gc, 0);  // black, with no bits beyond the colors set
     const int band_width = std::min({width, core::kMaxPictureSide, static_cast<int>(kBandBytes / pixel)});
     const int band_height = static_cast<int>(std::clamp<size_t>(
         kBandBytes / (pixel * static_cast<size_t>(band_width)), 1, static_cast<size_t>(height)));
@@ -240,6 +275,19 @@ bool x_image_output_pixels(const XImageOutput& output, core::OutputPixels& out) 
 
 void x_image_output_put(const XImageOutput& output, const core::Rect* rects, int count) {
     if (output.image == nullptr || output.banded) return;
+    // Through the connection, the changes go as fills of one value each where that is fewer bytes.
+    static Fill fills[kMaxFills];
+    if (output.shm.shmaddr == nullptr && count > 0) {
+        core::OutputPixels image{};
+        x_image_output_pixels(output, image);
+        const int planned = plan_fills(image, rects, count, fills);
+        if (planned >= 0 && fill_request_bytes(fills, planned) <
+                                put_request_bytes(rects, count, image.format.bytes_per_pixel)) {
+            send_fills(output.display, output.window, output.gc, fills, planned);
+            XFlush(output.display);
+            return;
+        }
+    }
     for (int i = 0; i < count; ++i) {
         const core::Rect& r = rects[i];
         const auto width = static_cast<unsigned>(r.width), height = static_cast<unsigned>(r.height);
@@ -268,6 +316,7 @@ int x_image_output_present(XImageOutput& output, core::Screen& screen, core::Pre
     const core::OutputPixels window{nullptr, 0, output.width, output.height, format_of(output)};
     const int count = core::present_changes(screen, presenter, window, rects);
     for (int i = 0; i < count; ++i) put_banded(output, screen, presenter, rects[i]);
+    if (g_pending_count > 0) send_pending(output);
     if (count > 0) XFlush(output.display);
     return count;
 }

@@ -13,18 +13,21 @@ constexpr size_t kPolyHeader = 12;  // PolyFillRectangle and PolyPoint alike
 constexpr size_t kRectangleBytes = 8;
 constexpr size_t kPointBytes = 4;
 
-uint32_t pixel_at(const core::OutputPixels& image, int x, int y) {
-    const uint8_t* p =
-        image.pixels + static_cast<ptrdiff_t>(y) * image.pitch + x * image.format.bytes_per_pixel;
-    if (image.format.bytes_per_pixel == 2) {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
+// Row y of the image, read a pixel at a time in its own width.
+struct Row {
+    const uint8_t* bytes;
+    int size;
+    uint32_t operator[](int x) const {
+        uint32_t wide = 0;
+        uint16_t narrow = 0;
+        if (size == 2) {
+            std::memcpy(&narrow, bytes + 2 * x, 2);
+            return narrow;
+        }
+        std::memcpy(&wide, bytes + 4 * static_cast<ptrdiff_t>(x), 4);
+        return wide;
     }
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+};
 
 // The fills of one pixel value: [begin, end) of the sorted list.
 struct Group {
@@ -70,10 +73,12 @@ int plan_fills(const core::OutputPixels& image, const core::Rect* rects, int cou
         int open_count = 0;
         for (int y = r.y; y < r.y + r.height; ++y) {
             int reaching_count = 0, o = 0;
+            const Row row{image.pixels + static_cast<ptrdiff_t>(y) * image.pitch,
+                          image.format.bytes_per_pixel};
             for (int x = r.x; x < r.x + r.width;) {
-                const uint32_t value = pixel_at(image, x, y);
+                const uint32_t value = row[x];
                 int end = x + 1;
-                while (end < r.x + r.width && pixel_at(image, end, y) == value) ++end;
+                while (end < r.x + r.width && row[end] == value) ++end;
                 while (o < open_count && fills[open[o]].rect.x < x) ++o;
                 if (o < open_count && fills[open[o]].rect.x == x && fills[open[o]].rect.width == end - x &&
                     fills[open[o]].pixel == value) {

@@ -8,6 +8,7 @@
 // ratios are taken per round, then their median and range. The saver runs with
 // its defaults, the attract mode's commands included.
 // Usage: kavort_peer_bench [runs] [seconds] [another kavort]
+//        kavort_peer_bench scale [runs] [seconds]   (1x beside 4x, scale() below)
 // Another build of kavort (an older commit, say) named last is measured in the
 // same runs, beside the other two, in an Xvfb of its own.
 #include <X11/Xlib.h>
@@ -57,8 +58,10 @@ struct Subject {
 
 // Starts the program and waits for its first top-level window to be mapped:
 // milliseconds from just before exec, or nullopt.
-std::optional<double> launch(Subject& s, const std::string& path, std::vector<std::string> args) {
-    s.xvfb = std::make_unique<Xvfb>();
+// `on_root`: a program that draws on the root window maps none; 0 once started.
+std::optional<double> launch(Subject& s, const std::string& path, std::vector<std::string> args,
+                             const XvfbSetup& screen = XvfbSetup{}, bool on_root = false) {
+    s.xvfb = std::make_unique<Xvfb>(screen);
     if (!s.xvfb->running()) {
         std::fprintf(stderr, "%s\n", s.xvfb->error().c_str());
         return std::nullopt;
@@ -73,6 +76,10 @@ std::optional<double> launch(Subject& s, const std::string& path, std::vector<st
     streams.args = std::move(args);
     s.child = std::make_unique<Child>(path, s.xvfb->display(), streams);
     if (!s.child->started()) return std::nullopt;
+    if (on_root) {
+        XSelectInput(dpy, root, NoEventMask);
+        return 0.0;
+    }
     std::optional<double> mapped;
     const auto deadline = Clock::now() + milliseconds(10000);
     while (!mapped && Clock::now() < deadline) {
@@ -200,7 +207,96 @@ bool start_animating(Subject& s, const std::string& path, std::optional<double>&
 
 }  // namespace
 
+// The same three at 1x (a window of 640 x 480) and at 4x (2560 x 1920: the
+// program fullscreen, the saver and qix on the root window), side by side:
+// how CPU and memory follow the size of what is drawn.
+int scale(int runs, double seconds) {
+    XvfbSetup four;
+    four.width = 2560;
+    four.height = 1920;
+    four.window_manager = false;  // fullscreen granted as a window manager would
+    XvfbSetup one;
+    one.window_manager = false;
+    std::vector<std::string> qix_window = kQixSameWork, qix_root = kQixSameWork;
+    qix_window.insert(qix_window.end(), {"-geometry", "640x480"});
+    qix_root.push_back("-root");
+    Column k1, k4, v1, v4, q1, q4;
+    std::vector<double> saver_kb1, saver_kb4;
+    for (int run = 0; run < runs; ++run) {
+        Subject sk1, sk4, sv1, sv4, sq1, sq4;
+        std::optional<double> map;
+        map = launch(sk1, KAVORT_PROGRAM, {}, one);
+        if (!map || !start_kavort(sk1)) return 1;
+        map = launch(sk4, KAVORT_PROGRAM, {}, four);
+        if (!map) return 1;
+        const auto w = sk4.client->find_window(kWindowTitle, kStartTimeout);
+        if (!w || !sk4.client->grant_fullscreen(
+                      *w, [&] { sk4.client->tap_with(XK_Alt_L, XK_Return); }, milliseconds(10000))) {
+            std::fprintf(stderr, "kavort did not go fullscreen\n");
+            return 1;
+        }
+        if (!start_kavort(sk4)) return 1;
+        map = launch(sv1, KAVORT_SAVER, {"--window"}, one);
+        if (!map || !start_saver(sv1)) return 1;
+        if (!launch(sv4, KAVORT_SAVER, {"--root"}, four, true)) return 1;
+        if (!launch(sq1, kQix, qix_window, one)) return 1;
+        if (!launch(sq4, kQix, qix_root, four, true)) return 1;
+        sleep_for(milliseconds(1500));
+        Subject* all[] = {&sk1, &sk4, &sv1, &sv4, &sq1, &sq4};
+        for (Subject* x : all) begin(*x);
+        const auto start = Clock::now();
+        sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
+        const double wall = seconds_since(start);
+        Column* columns[] = {&k1, &k4, &v1, &v4, &q1, &q4};
+        for (int i = 0; i < 6; ++i) {
+            const auto f = end(*all[i], wall, 0);
+            if (!f || !all[i]->child->running()) {
+                std::fprintf(stderr, "a program ended during the measurement\n");
+                return 1;
+            }
+            columns[i]->add(*f);
+        }
+        saver_kb1.push_back(static_cast<double>(process_resident_kb(sv1.child->pid())));
+        saver_kb4.push_back(static_cast<double>(process_resident_kb(sv4.child->pid())));
+        std::printf(
+            "run %d: kavort %.3f%% / %.3f%%, saver %.3f%% / %.3f%%, qix %.3f%% / %.3f%% (1x / 4x); "
+            "saver %.0f / %.0f kB anonymous\n",
+            run + 1, k1.cpu.back(), k4.cpu.back(), v1.cpu.back(), v4.cpu.back(), q1.cpu.back(), q4.cpu.back(),
+            saver_kb1.back(), saver_kb4.back());
+    }
+    std::printf(
+        "%d runs x %.0f s, side by side; 1x: a 640x480 window in an Xvfb 1024x768x24; 4x: an Xvfb "
+        "2560x1920x24, kavort fullscreen, the saver and qix (same work) on the root window\n",
+        runs, seconds);
+    std::printf("  per-round 4x / 1x, median (lowest-highest)   %-27s %-27s %-27s\n", "kavort", "saver",
+                "qix");
+    const auto line = [&](const char* what, std::vector<double> Column::*values, double goal) {
+        std::printf("  %-44s", what);
+        ratio_cell(ratios(k4, k1, values), goal);
+        ratio_cell(ratios(v4, v1, values), goal);
+        ratio_cell(ratios(q4, q1, values), 0);
+        std::printf("\n");
+    };
+    line("program CPU (goal 1.1)", &Column::cpu, 1.1);
+    line("X server CPU", &Column::server, 0);
+    std::printf("  medians, 1x and 4x: kavort %.3f%% %.3f%%, saver %.3f%% %.3f%%, qix %.3f%% %.3f%%\n",
+                median(k1.cpu), median(k4.cpu), median(v1.cpu), median(v4.cpu), median(q1.cpu),
+                median(q4.cpu));
+    std::vector<double> growth;
+    for (size_t i = 0; i < saver_kb1.size(); ++i) growth.push_back((saver_kb4[i] - saver_kb1[i]) / 1024);
+    std::printf(
+        "  saver memory no file backs, 4x - 1x (goal at most 2 MB): %.2f MB (%.2f-%.2f) %s; "
+        "1x %.1f MB, 4x %.1f MB\n",
+        median(growth), lowest(growth), highest(growth), median(growth) <= 2 ? "met" : "MISSED",
+        median(saver_kb1) / 1024, median(saver_kb4) / 1024);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "scale") {
+        return scale(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5,
+                     argc > 3 ? std::max(1.0, std::atof(argv[3])) : 20);
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20;
     const std::optional<std::string> other_path =

@@ -13,12 +13,15 @@
 #                          the program and its screen saver (build/kavort-saver, in a
 #                          640x480 window of its own) beside xscreensaver's qix at the
 #                          same frame rate, in the same runs (installs qix)
-#   bench/run.sh all       all but peers
+#   bench/run.sh scale [runs] [seconds]
+#                          the same three at 1x and at 4x (2560x1920) side by side: CPU
+#                          and the saver's memory as what is drawn grows (installs qix)
+#   bench/run.sh all       all but peers and scale
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
 scripts/install-deps.sh build test web
-[ "$what" = peers ] && scripts/install-deps.sh bench
+case $what in peers | scale) scripts/install-deps.sh bench ;; esac
 cmake --preset default >/dev/null
 cmake --build --preset default --target kavort_frame_bench kavort_window_bench kavort_peer_bench
 
@@ -29,6 +32,7 @@ run() {
     cpu | pacing | startup | memory | displays | remote | wayland) build/bench/kavort_window_bench "$1" ;;
     web-cpu) cmake --preset web >/dev/null && cmake --build --preset web && python3 bench/web_cpu.py build-web/kavort.html && python3 bench/web_cpu.py build-web/kavort.html 10 phone ;;
     peers) shift; build/bench/kavort_peer_bench "$@" ;;
+    scale) shift; build/bench/kavort_peer_bench scale "$@" ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }

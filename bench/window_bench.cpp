@@ -251,8 +251,8 @@ struct PresentPath {
 
 int memory(const std::optional<std::string>& other) {
     std::vector<PresentPath> paths = {
-        {"window surface", KAVORT_PROGRAM, nullptr, false},
-        {"window surface, window 320 x 240", KAVORT_PROGRAM, nullptr, true},
+        {"own X image (MIT-SHM)", KAVORT_PROGRAM, nullptr, false},
+        {"own X image, window 320 x 240", KAVORT_PROGRAM, nullptr, true},
         {"GPU device, software OpenGL only", KAVORT_GPU_PROGRAM, nullptr, false},
         {"SDL_RENDER_DRIVER=software", KAVORT_PROGRAM, "software", false},
     };

@@ -64,7 +64,12 @@ size_t put_request_bytes(const core::Rect* rects, int count, int bytes_per_pixel
     return bytes;
 }
 
-int plan_fills(const core::OutputPixels& image, const core::Rect* rects, int count, Fill* fills) {
+namespace {
+
+// Runs of one value in each row of the rectangles, joined with the same run
+// of the row above, in the coordinates row_of(y)[x] reads: how many, or -1.
+template <typename RowOf>
+int plan_runs(RowOf row_of, const core::Rect* rects, int count, Fill* fills) {
     // The fills that reach the row above, left to right, and those reaching this one.
     static int open[kMaxFills], reaching[kMaxFills];
     int made = 0;
@@ -73,8 +78,7 @@ int plan_fills(const core::OutputPixels& image, const core::Rect* rects, int cou
         int open_count = 0;
         for (int y = r.y; y < r.y + r.height; ++y) {
             int reaching_count = 0, o = 0;
-            const Row row{image.pixels + static_cast<ptrdiff_t>(y) * image.pitch,
-                          image.format.bytes_per_pixel};
+            const auto row = row_of(y);
             for (int x = r.x; x < r.x + r.width;) {
                 const uint32_t value = row[x];
                 int end = x + 1;
@@ -97,6 +101,35 @@ int plan_fills(const core::OutputPixels& image, const core::Rect* rects, int cou
         }
     }
     std::stable_sort(fills, fills + made, [](const Fill& a, const Fill& b) { return a.pixel < b.pixel; });
+    return made;
+}
+
+// A screen row's pixels as the output's packed colors.
+struct ScreenRow {
+    const uint8_t* indexes;
+    const uint32_t* packed;
+    uint32_t operator[](int x) const { return packed[indexes[x] & 15]; }
+};
+
+}  // namespace
+
+int plan_fills(const core::OutputPixels& image, const core::Rect* rects, int count, Fill* fills) {
+    const auto row_of = [&](int y) {
+        return Row{image.pixels + static_cast<ptrdiff_t>(y) * image.pitch, image.format.bytes_per_pixel};
+    };
+    return plan_runs(row_of, rects, count, fills);
+}
+
+int plan_screen_fills(const core::Screen& screen, const uint32_t* packed, const core::Rect& area, int scale,
+                      int origin_x, int origin_y, Fill* fills) {
+    const auto row_of = [&](int y) { return ScreenRow{screen.pixels[y], packed}; };
+    const int made = plan_runs(row_of, &area, 1, fills);
+    for (int i = 0; i < made; ++i) {
+        XRectangle& r = fills[i].rect;
+        r = XRectangle{static_cast<short>(origin_x + r.x * scale), static_cast<short>(origin_y + r.y * scale),
+                       static_cast<unsigned short>(r.width * scale),
+                       static_cast<unsigned short>(r.height * scale)};
+    }
     return made;
 }
 

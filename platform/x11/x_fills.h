@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/output.h"
+#include "core/screen.h"
 
 namespace x11 {
 
@@ -30,6 +31,13 @@ size_t put_request_bytes(const core::Rect* rects, int count, int bytes_per_pixel
 // value, joined with the same run of the row above, grouped by value. Returns
 // how many went into `fills` (room for kMaxFills), or -1 when more are needed.
 int plan_fills(const core::OutputPixels& image, const core::Rect* rects, int count, Fill* fills);
+// The same for a picture at a whole multiple of the screen, read from the
+// screen itself rather than an image: the screen pixels of `area` as fills of
+// their colors in `packed` (the presenter's), each a block of scale x scale
+// output pixels, screen pixel (0, 0) at output (origin_x, origin_y). What the
+// presenter would write there, without writing it.
+int plan_screen_fills(const core::Screen& screen, const uint32_t* packed, const core::Rect& area, int scale,
+                      int origin_x, int origin_y, Fill* fills);
 // Bytes of the requests that send these fills: a foreground for each value,
 // then its rectangles (8 bytes each) or its points (4 bytes each), whichever
 // is fewer.

@@ -189,6 +189,22 @@ void put_banded(XImageOutput& output, const core::Screen& screen, const core::Pr
         if (b.width > 0 && b.height > 0)
             XFillRectangle(output.display, output.window, output.gc, b.x, b.y, b.width, b.height);
     }
+    // At a whole multiple each screen pixel is a block of one color: the
+    // server fills the blocks from the screen's runs, and nothing is written.
+    if (place.scale > 0) {
+        static Fill planned[kMaxFills];
+        const int k = place.scale;
+        const core::Rect area{(left - place.x) / k, (top - place.y) / k,
+                              (right - place.x + k - 1) / k - (left - place.x) / k,
+                              (bottom - place.y + k - 1) / k - (top - place.y) / k};
+        const int n = plan_screen_fills(screen, presenter.packed, area, k, place.x, place.y, planned);
+        if (n >= 0) {
+            if (g_pending_count + n > kMaxFills) send_pending(output);
+            std::copy(planned, planned + n, g_pending + g_pending_count);
+            g_pending_count += n;
+            return;
+        }
+    }
     XImage* band = output.image;
     const core::OutputPixels into{reinterpret_cast<uint8_t*>(band->data), band->bytes_per_line, band->width,
                                   band->height, format_of(output)};

@@ -135,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PresentCase{"SharedWindowImage16", 16, true, 800, 600, false},
                     PresentCase{"SharedWindowImage30", 30, true, 700, 500, false},
                     PresentCase{"BandsAtFourTimes24", 24, true, 2560, 1920, true},
+                    PresentCase{"BandsAtTwiceWithoutSharedMemory16", 16, false, 1280, 960, true},
                     PresentCase{"BandsBetweenMultiples16", 16, true, 1500, 1100, true},
                     PresentCase{"BandsWithoutSharedMemory30", 30, false, 1400, 1300, true}),
     [](const testing::TestParamInfo<PresentCase>& p) { return std::string(p.param.name); });

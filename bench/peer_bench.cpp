@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -195,6 +196,19 @@ void ratio_cell(const std::vector<double>& r, double goal) {
                                     : " MISSED");
 }
 
+// One line of per-round ratios a / b of one figure, each with its goal (0: none).
+struct Ratio {
+    const Column* a;
+    const Column* b;
+    double goal;
+};
+void ratio_line(const char* what, int width, std::vector<double> Column::*values,
+                std::initializer_list<Ratio> pairs) {
+    std::printf("  %-*s", width, what);
+    for (const Ratio& r : pairs) ratio_cell(ratios(*r.a, *r.b, values), r.goal);
+    std::printf("\n");
+}
+
 // A kavort animating, measured from after its first second.
 bool start_animating(Subject& s, const std::string& path, std::optional<double>& map) {
     map = launch(s, path, {});
@@ -271,11 +285,7 @@ int scale(int runs, double seconds) {
     std::printf("  per-round 4x / 1x, median (lowest-highest)   %-27s %-27s %-27s\n", "kavort", "saver",
                 "qix");
     const auto line = [&](const char* what, std::vector<double> Column::*values, double goal) {
-        std::printf("  %-44s", what);
-        ratio_cell(ratios(k4, k1, values), goal);
-        ratio_cell(ratios(v4, v1, values), goal);
-        ratio_cell(ratios(q4, q1, values), 0);
-        std::printf("\n");
+        ratio_line(what, 44, values, {{&k4, &k1, goal}, {&v4, &v1, goal}, {&q4, &q1, 0}});
     };
     line("program CPU (goal 1.1)", &Column::cpu, 1.1);
     line("X server CPU", &Column::server, 0);
@@ -394,11 +404,8 @@ int main(int argc, char** argv) {
     std::printf("  %-26s %-27s %-27s %-27s\n", "", "kavort / qix same work", "saver / qix same work",
                 "kavort / qix defaults");
     const auto ratio_row = [&](const char* what, std::vector<double> Column::*values, double goal) {
-        std::printf("  %-26s", what);
-        ratio_cell(ratios(kavort, same, values), goal);
-        ratio_cell(ratios(saver, same, values), goal);
-        ratio_cell(ratios(kavort, defaults, values), 0);
-        std::printf("\n");
+        ratio_line(what, 26, values,
+                   {{&kavort, &same, goal}, {&saver, &same, goal}, {&kavort, &defaults, 0}});
     };
     ratio_row("program CPU (goal 0.9)", &Column::cpu, 0.9);
     ratio_row("X server CPU (goal 0.9)", &Column::server, 0.9);

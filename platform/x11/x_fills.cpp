@@ -100,7 +100,8 @@ int plan_runs(RowOf row_of, const core::Rect* rects, int count, Fill* fills) {
             open_count = reaching_count;
         }
     }
-    std::stable_sort(fills, fills + made, [](const Fill& a, const Fill& b) { return a.pixel < b.pixel; });
+    // Fills never overlap, so their order within a value does not matter.
+    std::sort(fills, fills + made, [](const Fill& a, const Fill& b) { return a.pixel < b.pixel; });
     return made;
 }
 

@@ -136,8 +136,9 @@ Fill g_pending[kMaxFills];
 int g_pending_count = 0;
 
 void send_pending(const XImageOutput& output) {
-    std::stable_sort(g_pending, g_pending + g_pending_count,
-                     [](const Fill& a, const Fill& b) { return a.pixel < b.pixel; });
+    // Fills never overlap, so their order within a value does not matter.
+    std::sort(g_pending, g_pending + g_pending_count,
+              [](const Fill& a, const Fill& b) { return a.pixel < b.pixel; });
     send_fills(output.display, output.window, output.gc, g_pending, g_pending_count);
     g_pending_count = 0;
 }
@@ -159,6 +160,29 @@ bool pend_fills(const XImageOutput& output, const core::OutputPixels& band, cons
         f.rect.y = static_cast<short>(f.rect.y + piece.y);
         g_pending[g_pending_count++] = f;
     }
+    return true;
+}
+
+// At a whole multiple, the picture's pixels of `r` (within the picture) kept
+// as fills read from the screen: each screen pixel a block of one color.
+// False, keeping nothing, at other sizes or when they do not fit.
+bool pend_screen_fills(const XImageOutput& output, const core::Screen& screen,
+                       const core::Presenter& presenter, const core::Rect& r) {
+    static Fill planned[kMaxFills];
+    const core::Placement& place = presenter.place;
+    const int k = place.scale;
+    if (k <= 0 || r.x < place.x || r.y < place.y || r.x + r.width > place.x + place.width ||
+        r.y + r.height > place.y + place.height) {
+        return false;
+    }
+    const int x0 = (r.x - place.x) / k, y0 = (r.y - place.y) / k;
+    const int x1 = (r.x + r.width - place.x + k - 1) / k, y1 = (r.y + r.height - place.y + k - 1) / k;
+    const int n = plan_screen_fills(screen, presenter.packed, core::Rect{x0, y0, x1 - x0, y1 - y0}, k,
+                                    place.x, place.y, planned);
+    if (n < 0) return false;
+    if (g_pending_count + n > kMaxFills) send_pending(output);
+    std::copy(planned, planned + n, g_pending + g_pending_count);
+    g_pending_count += n;
     return true;
 }
 
@@ -191,20 +215,8 @@ void put_banded(XImageOutput& output, const core::Screen& screen, const core::Pr
     }
     // At a whole multiple each screen pixel is a block of one color: the
     // server fills the blocks from the screen's runs, and nothing is written.
-    if (place.scale > 0) {
-        static Fill planned[kMaxFills];
-        const int k = place.scale;
-        const core::Rect area{(left - place.x) / k, (top - place.y) / k,
-                              (right - place.x + k - 1) / k - (left - place.x) / k,
-                              (bottom - place.y + k - 1) / k - (top - place.y) / k};
-        const int n = plan_screen_fills(screen, presenter.packed, area, k, place.x, place.y, planned);
-        if (n >= 0) {
-            if (g_pending_count + n > kMaxFills) send_pending(output);
-            std::copy(planned, planned + n, g_pending + g_pending_count);
-            g_pending_count += n;
-            return;
-        }
-    }
+    if (pend_screen_fills(output, screen, presenter, core::Rect{left, top, right - left, bottom - top}))
+        return;
     XImage* band = output.image;
     const core::OutputPixels into{reinterpret_cast<uint8_t*>(band->data), band->bytes_per_line, band->width,
                                   band->height, format_of(output)};
@@ -325,7 +337,21 @@ int x_image_output_present(XImageOutput& output, core::Screen& screen, core::Pre
         core::OutputPixels out{};
         x_image_output_pixels(output, out);
         const int count = core::present_screen(screen, presenter, out, rects);
-        if (count > 0) x_image_output_put(output, rects, count);
+        if (count == 0) return 0;
+        // Through the connection, at a whole multiple, the changes go as the
+        // screen's runs when that is fewer bytes than images (a shared image
+        // costs the program less CPU than either).
+        bool filled = output.shm.shmaddr == nullptr && presenter.place.scale > 0;
+        for (int i = 0; filled && i < count; ++i)
+            filled = pend_screen_fills(output, screen, presenter, rects[i]);
+        if (filled && fill_request_bytes(g_pending, g_pending_count) <
+                          put_request_bytes(rects, count, out.format.bytes_per_pixel)) {
+            send_pending(output);
+            XFlush(output.display);
+            return count;
+        }
+        g_pending_count = 0;
+        x_image_output_put(output, rects, count);
         return count;
     }
     // The window's size and format, with no pixels: the presenter only finds what to send.

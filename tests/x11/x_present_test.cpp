@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     X, XPresent,
     testing::Values(PresentCase{"SharedWindowImage24", 24, true, 640, 480, false},
                     PresentCase{"SentWindowImage24", 24, false, 640, 480, false},
+                    PresentCase{"SentBetweenMultiples24", 24, false, 800, 560, false},
                     PresentCase{"SharedWindowImage16", 16, true, 800, 600, false},
                     PresentCase{"SharedWindowImage30", 30, true, 700, 500, false},
                     PresentCase{"BandsAtFourTimes24", 24, true, 2560, 1920, true},

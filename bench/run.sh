@@ -8,7 +8,7 @@
 #   bench/run.sh displays  CPU of the program and the X server per kind of X display
 #   bench/run.sh remote    bytes to a TCP display without MIT-SHM; a 10 Mbit/s link
 #   bench/run.sh wayland   CPU of the program and the compositor on a headless sway
-#   bench/run.sh web-cpu   CPU of the page's renderer and GPU process while animating, in headless Chromium, in a window and on an emulated phone
+#   bench/run.sh web-cpu   CPU of the page (renderer and GPU process) beside a minimal canvas page drawing one line a frame, side by side in headless Chromium, in a window and on an emulated phone
 #   bench/run.sh peers [runs] [seconds] [another kavort]
 #                          the program and its screen saver (build/kavort-saver, in a
 #                          640x480 window of its own) beside xscreensaver's qix at the
@@ -30,7 +30,7 @@ run() {
   case $1 in
     frame) build/bench/kavort_frame_bench --benchmark_min_time=1 ;;
     cpu | pacing | startup | memory | displays | remote | wayland) build/bench/kavort_window_bench "$1" ;;
-    web-cpu) cmake --preset web >/dev/null && cmake --build --preset web && python3 bench/web_cpu.py build-web/kavort.html && python3 bench/web_cpu.py build-web/kavort.html 10 phone ;;
+    web-cpu) cmake --preset web >/dev/null && cmake --build --preset web && python3 bench/web_cpu.py build-web/kavort.html 10 window && python3 bench/web_cpu.py build-web/kavort.html 10 phone ;;
     peers) shift; build/bench/kavort_peer_bench "$@" ;;
     scale) shift; build/bench/kavort_peer_bench scale "$@" ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;

@@ -143,9 +143,10 @@ def main():
                 ours.append((kr + kg) / wall * 100)
                 theirs.append((mr + mg) / wall * 100)
                 ratios.append(ours[-1] / theirs[-1] if theirs[-1] > 0 else 0.0)
-                print("round %d: kavort page %.2f %% (renderer %.2f, GPU process %.2f), minimal page %.2f %% "
-                      "(renderer %.2f, GPU process %.2f): %.2f" %
-                      (r + 1, ours[-1], kr / wall * 100, kg / wall * 100, theirs[-1], mr / wall * 100,
+                canvas = k.evaluate("(c => c.width + ' x ' + c.height)(document.querySelector('canvas'))")
+                print("round %d: kavort page %.2f %% (renderer %.2f, GPU process %.2f; canvas %s), minimal page "
+                      "%.2f %% (renderer %.2f, GPU process %.2f): %.2f" %
+                      (r + 1, ours[-1], kr / wall * 100, kg / wall * 100, canvas, theirs[-1], mr / wall * 100,
                        mg / wall * 100, ratios[-1]))
         print("machine: %d cores to run on; %d rounds of %.0f s side by side, each page in a headless Chromium of its own%s" %
               (len(os.sched_getaffinity(0)), rounds, seconds, ", on an emulated phone (390 x 844 at pixel ratio 3)" if phone else

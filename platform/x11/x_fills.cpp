@@ -10,7 +10,6 @@ namespace {
 constexpr size_t kPutImageHeader = 24;
 constexpr size_t kChangeGcOneValue = 16;
 constexpr size_t kPolyHeader = 12;  // PolyFillRectangle and PolyPoint alike
-constexpr size_t kRectangleBytes = 8;
 constexpr size_t kPointBytes = 4;
 
 // Row y of the image, read a pixel at a time in its own width.
@@ -49,7 +48,7 @@ void for_each_group(const Fill* fills, int count, Each each) {
 }
 
 bool points_cheaper(const Group& g) {
-    return g.pixels * kPointBytes < static_cast<size_t>(g.end - g.begin) * kRectangleBytes;
+    return g.pixels * kPointBytes < static_cast<size_t>(g.end - g.begin) * kFillRectangleBytes;
 }
 
 }  // namespace
@@ -137,7 +136,7 @@ int plan_screen_fills(const core::Screen& screen, const uint32_t* packed, const 
 size_t fill_request_bytes(const Fill* fills, int count) {
     size_t bytes = 0;
     for_each_group(fills, count, [&](const Group& g) {
-        const size_t rectangles = static_cast<size_t>(g.end - g.begin) * kRectangleBytes;
+        const size_t rectangles = static_cast<size_t>(g.end - g.begin) * kFillRectangleBytes;
         bytes += kChangeGcOneValue + kPolyHeader + (points_cheaper(g) ? g.pixels * kPointBytes : rectangles);
     });
     return bytes;

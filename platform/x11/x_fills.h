@@ -23,6 +23,8 @@ struct Fill {
 
 // The most rectangles a present is split into; beyond that images are sent.
 inline constexpr int kMaxFills = 8192;
+// What one rectangle adds to a PolyFillRectangle request, in bytes.
+inline constexpr size_t kFillRectangleBytes = 8;
 
 // Bytes of the PutImage requests that send these rectangles of an image of
 // `bytes_per_pixel` (rows padded to 4 bytes).

@@ -150,7 +150,8 @@ bool pend_fills(const XImageOutput& output, const core::OutputPixels& band, cons
     static Fill planned[kMaxFills];
     const core::Rect local{0, 0, piece.width, piece.height};
     const int n = plan_fills(band, &local, 1, planned);
-    if (n < 0 || static_cast<size_t>(n) * 8 >= put_request_bytes(&local, 1, band.format.bytes_per_pixel)) {
+    if (n < 0 || static_cast<size_t>(n) * kFillRectangleBytes >=
+                     put_request_bytes(&local, 1, band.format.bytes_per_pixel)) {
         return false;
     }
     if (g_pending_count + n > kMaxFills) send_pending(output);

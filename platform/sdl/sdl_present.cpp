@@ -1,6 +1,8 @@
 // One present, whatever the output: the core's presenter writes the picture
 // at the output's size into its pixels, in its format, only where it changed,
-// and the output shows the rectangles written.
+// and the output shows the rectangles written. An output that runs the
+// presenter itself (the X image, which may keep no pixels of the window's
+// size) is handed the screen instead.
 #include "core/output.h"
 #include "core/screen.h"
 #include "sdl/sdl_backend.h"

@@ -1,25 +1,25 @@
-"""CPU of the page while it animates: build-web/kavort.html in headless
-Chromium, Enter pressed, and after a second the CPU time of each of the
-browser's processes (all their threads, from /proc) over the seconds given
-(10 by default). The figure that counts is the page's renderer process and
-the GPU process together: the renderer draws the canvas, the GPU process
-composites it onto the screen (with --disable-gpu, in software). The others
-are shown beside them. With "phone", the page is on an emulated phone
-(390 x 844 at a device pixel ratio of 3, touch), where the picture is scaled
-to the canvas's 1168 x 876 device pixels.
+"""CPU of the page while it animates, beside a minimal canvas page drawing one
+line a frame at the same rate: build-web/kavort.html and that page, each in a
+headless Chromium of its own at the same time, Enter pressed on ours, and
+after a second the CPU time of each page's renderer process and its GPU
+process (all their threads, in nanoseconds from /proc/PID/task/*/schedstat)
+over the seconds given (10 by default). The renderer draws the canvas, the GPU
+process composites it onto the screen (with --disable-gpu, in software). The
+figure is the ratio of the two, per round, then its median and range. With
+"phone", both pages are on an emulated phone (390 x 844 at a device pixel
+ratio of 3, touch), where our picture is scaled to the canvas's 1168 x 876
+device pixels.
 
-    python3 bench/web_cpu.py [page] [seconds] [phone]"""
+    python3 bench/web_cpu.py [page] [seconds] [phone|window] [rounds]"""
 
 import os
 import pathlib
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "web"))
 from browser import Browser, press  # noqa: E402
-
-TICKS = os.sysconf("SC_CLK_TCK")
-
 
 def descendants(pid):
     """pid and every process below it."""
@@ -53,50 +53,108 @@ def kind(pid):
 
 
 def cpu_seconds(pid):
+    """CPU time of every thread of pid, in seconds: nanoseconds from schedstat."""
+    total = 0
     try:
-        fields = pathlib.Path("/proc/%d/stat" % pid).read_text().rsplit(")", 1)[1].split()
-    except OSError:
+        for task in os.listdir("/proc/%d/task" % pid):
+            total += int(pathlib.Path("/proc/%d/task/%s/schedstat" % (pid, task)).read_text().split()[0])
+    except (OSError, ValueError, IndexError):
         return None
-    return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+    return total / 1e9
+
+
+# The peer: a canvas of the picture's size, shown as large as fits, drawing one
+# line a frame at the program's frame rate, and nothing else.
+MINIMAL_PAGE = """<!doctype html><html><head><meta name="viewport" content="width=device-width">
+<style>html,body{margin:0;height:100%;background:#000}
+canvas{width:100%;height:100%;object-fit:contain;image-rendering:pixelated;display:block}</style></head>
+<body><canvas width="640" height="480"></canvas><script>
+const g = document.querySelector("canvas").getContext("2d");
+let n = 0;
+setInterval(() => {
+  g.strokeStyle = "hsl(" + (n * 37 % 360) + ",100%,50%)";
+  g.beginPath();
+  g.moveTo((n * 97) % 640, (n * 61) % 480);
+  g.lineTo(639 - (n * 53) % 640, 479 - (n * 37) % 480);
+  g.stroke();
+  n++;
+}, 54.925);
+</script></body></html>
+"""
+
+
+def page_processes(b):
+    """The busiest renderer and the GPU processes of a browser, with their CPU so far."""
+    pids = descendants(b.process.pid)
+    return {p: cpu_seconds(p) for p in pids if kind(p) in ("renderer", "gpu-process")}
+
+
+def used(before, after):
+    """CPU between two samples: the busiest renderer (the page) and the GPU process."""
+    spent = {p: after[p] - before[p] for p in before if p in after and before[p] is not None and after[p] is not None}
+    renderers = [p for p in spent if kind(p) == "renderer"]
+    gpu = [p for p in spent if kind(p) == "gpu-process"]
+    page = max(renderers, key=lambda p: spent[p]) if renderers else None
+    return (spent[page] if page else 0.0), sum(spent[p] for p in gpu)
+
+
+def start_kavort(b, page, phone):
+    if phone:
+        b.emulate_phone(390, 844, 3)
+    b.open(page.as_uri())
+    b.wait_for(lambda: b.evaluate("kavort_test.state") == "running" and b.evaluate("kavort_test.presents") > 0,
+               what="the title screen")
+    press(b, "Enter")
+    b.wait_for(lambda: b.evaluate("kavort_test.frames.length") > 0, what="the animation")
+
+
+def start_minimal(b, path, phone):
+    if phone:
+        b.emulate_phone(390, 844, 3)
+    b.open(path.as_uri())
+
+
+def median(values):
+    v = sorted(values)
+    return v[len(v) // 2]
 
 
 def main():
     page = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build-web/kavort.html").resolve()
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
     phone = len(sys.argv) > 3 and sys.argv[3] == "phone"
-    with Browser() as b:
-        if phone:
-            b.emulate_phone(390, 844, 3)
-        b.open(page.as_uri())
-        b.wait_for(lambda: b.evaluate("kavort_test.state") == "running" and b.evaluate("kavort_test.presents") > 0,
-                   what="the title screen")
-        press(b, "Enter")
-        b.wait_for(lambda: b.evaluate("kavort_test.frames.length") > 0, what="the animation")
-        time.sleep(1.0)
-        pids = descendants(b.process.pid)
-        before = {p: cpu_seconds(p) for p in pids}
-        frames0, presents0 = b.evaluate("[kavort_test.frames.length, kavort_test.presents]")
-        start = time.monotonic()
-        time.sleep(seconds)
-        wall = time.monotonic() - start
-        after = {p: cpu_seconds(p) for p in pids}
-        frames1, presents1 = b.evaluate("[kavort_test.frames.length, kavort_test.presents]")
-        print("machine: %d cores; %.1f s of animation, %d frames, %d presents%s" %
-              (os.cpu_count(), wall, frames1 - frames0, presents1 - presents0, " on the phone" if phone else ""))
-        used = {p: after[p] - before[p] for p in pids if before[p] is not None and after[p] is not None}
-        renderers = [p for p in used if kind(p) == "renderer"]
-        page = max(renderers, key=lambda p: used[p])  # the only page that does anything
-        gpu = [p for p in used if kind(p) == "gpu-process"]
-        counted = [page] + gpu
-        print("page's renderer and GPU process: %.2f %% of one core" %
-              (sum(used[p] for p in counted) / wall * 100))
-        print("  %-12s pid %-7d %6.2f %% of one core" % ("renderer", page, used[page] / wall * 100))
-        for p in gpu:
-            print("  %-12s pid %-7d %6.2f %% of one core" % ("gpu-process", p, used[p] / wall * 100))
-        for p in sorted(used, key=lambda p: -used[p]):
-            if p not in counted and used[p] > 0:
-                print("  %-12s pid %-7d %6.2f %% of one core" % (kind(p), p, used[p] / wall * 100))
-        print("all of Chromium's processes: %.2f %% of one core" % (sum(used.values()) / wall * 100))
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+    with tempfile.TemporaryDirectory(prefix="kavort-web-cpu-") as folder:
+        minimal = pathlib.Path(folder) / "minimal.html"
+        minimal.write_text(MINIMAL_PAGE)
+        ratios, ours, theirs = [], [], []
+        for r in range(rounds):
+            with Browser() as k, Browser() as m:
+                start_kavort(k, page, phone)
+                start_minimal(m, minimal, phone)
+                time.sleep(1.0)
+                k0, m0 = page_processes(k), page_processes(m)
+                start = time.monotonic()
+                time.sleep(seconds)
+                wall = time.monotonic() - start
+                k1, m1 = page_processes(k), page_processes(m)
+                kr, kg = used(k0, k1)
+                mr, mg = used(m0, m1)
+                ours.append((kr + kg) / wall * 100)
+                theirs.append((mr + mg) / wall * 100)
+                ratios.append(ours[-1] / theirs[-1] if theirs[-1] > 0 else 0.0)
+                canvas = k.evaluate("(c => c.width + ' x ' + c.height)(document.querySelector('canvas'))")
+                print("round %d: kavort page %.2f %% (renderer %.2f, GPU process %.2f; canvas %s), minimal page "
+                      "%.2f %% (renderer %.2f, GPU process %.2f): %.2f" %
+                      (r + 1, ours[-1], kr / wall * 100, kg / wall * 100, canvas, theirs[-1], mr / wall * 100,
+                       mg / wall * 100, ratios[-1]))
+        print("machine: %d cores to run on; %d rounds of %.0f s side by side, each page in a headless Chromium of its own%s" %
+              (len(os.sched_getaffinity(0)), rounds, seconds, ", on an emulated phone (390 x 844 at pixel ratio 3)" if phone else
+               ", in a 1024 x 768 window"))
+        print("renderer and GPU process, %% of one core: kavort page %.2f, minimal canvas page %.2f (medians)" %
+              (median(ours), median(theirs)))
+        print("kavort / minimal page per round: median %.2f (%.2f-%.2f); goal at most 1: %s" %
+              (median(ratios), min(ratios), max(ratios), "met" if median(ratios) <= 1 else "MISSED"))
 
 
 if __name__ == "__main__":

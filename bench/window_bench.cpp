@@ -144,8 +144,8 @@ int cpu(double seconds) {
     std::printf("  spinning / kavort: %.0f x; target for kavort: under 3%%: %s\n",
                 spinning->program / blocking->program, blocking->program < 0.03 ? "met" : "MISSED");
     const double per_frame = blocking->wakeups / kFramesPerSecond;
-    std::printf("  kavort wakes %.1f times a second: %.2f per frame (target at most 2): %s\n",
-                blocking->wakeups, per_frame, per_frame <= 2 ? "met" : "MISSED");
+    std::printf("  kavort wakes %.1f times a second: %.2f per frame (target at most 1.1): %s\n",
+                blocking->wakeups, per_frame, per_frame <= 1.1 ? "met" : "MISSED");
     return 0;
 }
 
@@ -251,8 +251,8 @@ struct PresentPath {
 
 int memory(const std::optional<std::string>& other) {
     std::vector<PresentPath> paths = {
-        {"window surface", KAVORT_PROGRAM, nullptr, false},
-        {"window surface, window 320 x 240", KAVORT_PROGRAM, nullptr, true},
+        {"own X image (MIT-SHM)", KAVORT_PROGRAM, nullptr, false},
+        {"own X image, window 320 x 240", KAVORT_PROGRAM, nullptr, true},
         {"GPU device, software OpenGL only", KAVORT_GPU_PROGRAM, nullptr, false},
         {"SDL_RENDER_DRIVER=software", KAVORT_PROGRAM, "software", false},
     };
@@ -464,7 +464,7 @@ int remote(double seconds) {
         const auto start = Clock::now();
         sleep_for(milliseconds(static_cast<int>(seconds * 1000)));
         const double wall = seconds_since(start);
-        std::printf("  %dx: to the X server %8.1f KB/s, back %6.1f KB/s (target at 1x: under 200 KB/s)\n",
+        std::printf("  %dx: to the X server %8.1f KB/s, back %6.1f KB/s (target at 1x: at most 60 KB/s)\n",
                     scale, static_cast<double>(relay->to_server() - sent0) / wall / 1000,
                     static_cast<double>(relay->to_client() - received0) / wall / 1000);
         std::fflush(stdout);

@@ -123,13 +123,10 @@ uint32_t blend(uint32_t a, uint32_t b, int wa) {
     return result;
 }
 
-// Writes the picture pixels [x0, x1] x [y0, y1] (picture coordinates).
-template <typename Pixel>
-void render(const Screen& s, const Presenter& p, const OutputPixels& out, int x0, int y0, int x1, int y1) {
-    const auto row_of = [&](int y) {
-        return reinterpret_cast<Pixel*>(out.pixels + static_cast<ptrdiff_t>(p.place.y + y) * out.pitch) +
-               p.place.x;
-    };
+// Writes the picture pixels [x0, x1] x [y0, y1] (picture coordinates);
+// row_of(y) is where picture row y's pixel x0 goes.
+template <typename Pixel, typename RowOf>
+void render(const Screen& s, const Presenter& p, RowOf row_of, int x0, int y0, int x1, int y1) {
     const size_t bytes = sizeof(Pixel) * static_cast<size_t>(x1 - x0 + 1);
     for (int y = y0; y <= y1; ++y) {
         Pixel* row = row_of(y);
@@ -137,7 +134,7 @@ void render(const Screen& s, const Presenter& p, const OutputPixels& out, int x0
         const int wy = p.y_weight[y];
         // A row showing the same screen row as the one above is a copy of it.
         if (y > y0 && wy == kUnitWeight && p.y_weight[y - 1] == kUnitWeight && p.y_source[y - 1] == sy) {
-            std::memcpy(row + x0, row_of(y - 1) + x0, bytes);
+            std::memcpy(row, row_of(y - 1), bytes);
             continue;
         }
         const uint8_t* top = s.pixels[sy];
@@ -146,34 +143,48 @@ void render(const Screen& s, const Presenter& p, const OutputPixels& out, int x0
             const int sx = p.x_source[x];
             const int wx = p.x_weight[x];
             if (wx == kUnitWeight && wy == kUnitWeight) {
-                row[x] = static_cast<Pixel>(p.packed[top[sx] & 15]);
+                row[x - x0] = static_cast<Pixel>(p.packed[top[sx] & 15]);
                 continue;
             }
             const int nx = std::min(sx + 1, kScreenWidth - 1);
             const uint32_t upper = blend(p.rgb[top[sx] & 15], p.rgb[top[nx] & 15], wx);
             const uint32_t lower =
                 wy == kUnitWeight ? upper : blend(p.rgb[bottom[sx] & 15], p.rgb[bottom[nx] & 15], wx);
-            row[x] = static_cast<Pixel>(pack_rgb888(out.format, blend(upper, lower, wy)));
+            row[x - x0] = static_cast<Pixel>(pack_rgb888(p.format, blend(upper, lower, wy)));
         }
     }
 }
 
-void render_any(const Screen& s, const Presenter& p, const OutputPixels& out, int x0, int y0, int x1,
-                int y1) {
-    if (out.format.bytes_per_pixel == 2) {
-        render<uint16_t>(s, p, out, x0, y0, x1, y1);
+// Picture pixels [x0, x1] x [y0, y1] into pixels whose (0, 0) is output pixel
+// (origin_x, origin_y).
+template <typename Pixel>
+void render_at(const Screen& s, const Presenter& p, const OutputPixels& into, int origin_x, int origin_y,
+               int x0, int y0, int x1, int y1) {
+    const auto row_of = [&](int y) {
+        return reinterpret_cast<Pixel*>(into.pixels +
+                                        static_cast<ptrdiff_t>(p.place.y + y - origin_y) * into.pitch) +
+               (p.place.x + x0 - origin_x);
+    };
+    render<Pixel>(s, p, row_of, x0, y0, x1, y1);
+}
+
+void render_any(const Screen& s, const Presenter& p, const OutputPixels& into, int origin_x, int origin_y,
+                int x0, int y0, int x1, int y1) {
+    if (p.format.bytes_per_pixel == 2) {
+        render_at<uint16_t>(s, p, into, origin_x, origin_y, x0, y0, x1, y1);
     } else {
-        render<uint32_t>(s, p, out, x0, y0, x1, y1);
+        render_at<uint32_t>(s, p, into, origin_x, origin_y, x0, y0, x1, y1);
     }
 }
 
-void fill(const OutputPixels& out, uint32_t value) {
-    for (int y = 0; y < out.height; ++y) {
-        uint8_t* row = out.pixels + static_cast<ptrdiff_t>(y) * out.pitch;
-        if (out.format.bytes_per_pixel == 2) {
-            std::fill_n(reinterpret_cast<uint16_t*>(row), out.width, static_cast<uint16_t>(value));
+// Pixels [x, x + width) x [y, y + height) of `into` set to value.
+void fill(const OutputPixels& into, int x, int y, int width, int height, uint32_t value) {
+    for (int row = y; row < y + height; ++row) {
+        uint8_t* line = into.pixels + static_cast<ptrdiff_t>(row) * into.pitch;
+        if (into.format.bytes_per_pixel == 2) {
+            std::fill_n(reinterpret_cast<uint16_t*>(line) + x, width, static_cast<uint16_t>(value));
         } else {
-            std::fill_n(reinterpret_cast<uint32_t*>(row), out.width, value);
+            std::fill_n(reinterpret_cast<uint32_t*>(line) + x, width, value);
         }
     }
 }
@@ -272,7 +283,11 @@ void present_missed(const Screen& s, Presenter& p, bool unshown) {
     if (unshown) p.valid = false;
 }
 
-int present_screen(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects) {
+namespace {
+
+// What present_screen and present_changes share: finds the rectangles of the
+// output to write, and writes them into out when `write`.
+int present(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects, bool write) {
     p.redraw = false;
     p.shown_revision = s.revision;
     bool whole = !p.valid || !same_output(p, out);
@@ -288,11 +303,13 @@ int present_screen(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects
         p.valid = true;
         std::memcpy(p.shown, s.pixels, sizeof p.shown);
         screen_forget_changes(s);
-        fill(out, pack_rgb888(out.format, 0));
-        if (p.place.width > 0 && p.place.height > 0) {
-            render_any(s, p, out, 0, 0, p.place.width - 1, p.place.height - 1);
-        }
         rects[0] = Rect{0, 0, out.width, out.height};
+        if (write) {
+            fill(out, 0, 0, out.width, out.height, pack_rgb888(out.format, 0));
+            if (p.place.width > 0 && p.place.height > 0) {
+                render_any(s, p, out, 0, 0, 0, 0, p.place.width - 1, p.place.height - 1);
+            }
+        }
         return 1;
     }
     static Collector c;
@@ -309,10 +326,37 @@ int present_screen(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects
         const Box& b = c.boxes[i];
         const int x0 = p.x_first[b.left], x1 = p.x_last[b.right];
         const int y0 = p.y_first[b.top], y1 = p.y_last[b.bottom];
-        render_any(s, p, out, x0, y0, x1, y1);
+        if (write) render_any(s, p, out, 0, 0, x0, y0, x1, y1);
         rects[i] = Rect{p.place.x + x0, p.place.y + y0, x1 - x0 + 1, y1 - y0 + 1};
     }
     return c.count;
+}
+
+}  // namespace
+
+int present_screen(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects) {
+    return present(s, p, out, rects, true);
+}
+
+int present_changes(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects) {
+    return present(s, p, out, rects, false);
+}
+
+void present_render(const Screen& s, const Presenter& p, const Rect& r, const OutputPixels& into) {
+    const uint32_t black = pack_rgb888(p.format, 0);
+    // The part of r the picture covers, in output coordinates; the rest is border.
+    const int left = std::max(r.x, p.place.x), right = std::min(r.x + r.width, p.place.x + p.place.width);
+    const int top = std::max(r.y, p.place.y), bottom = std::min(r.y + r.height, p.place.y + p.place.height);
+    if (left >= right || top >= bottom) {
+        fill(into, 0, 0, r.width, r.height, black);
+        return;
+    }
+    fill(into, 0, 0, r.width, top - r.y, black);
+    fill(into, 0, bottom - r.y, r.width, r.y + r.height - bottom, black);
+    fill(into, 0, top - r.y, left - r.x, bottom - top, black);
+    fill(into, right - r.x, top - r.y, r.x + r.width - right, bottom - top, black);
+    render_any(s, p, into, r.x, r.y, left - p.place.x, top - p.place.y, right - 1 - p.place.x,
+               bottom - 1 - p.place.y);
 }
 
 }  // namespace core

@@ -95,4 +95,14 @@ void present_missed(const Screen& s, Presenter& p, bool unshown);
 // into rects (room for kMaxRects). Returns how many: 0 when nothing changed.
 int present_screen(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects);
 
+// For an output that keeps no pixels of its own and is sent in pieces: as
+// present_screen, for an output of out's size and format (out.pixels is not
+// written and may be null), but the rectangles are only found, not written.
+// Write each with present_render before the screen changes again.
+int present_changes(Screen& s, Presenter& p, const OutputPixels& out, Rect* rects);
+// Writes the output pixels of `r`, a rectangle of the output the last
+// present_changes was given, into `into` (at least r's size): into's first
+// pixel is r's top-left one. The same pixels present_screen writes there.
+void present_render(const Screen& s, const Presenter& p, const Rect& r, const OutputPixels& into);
+
 }  // namespace core

@@ -48,7 +48,6 @@ bool g_mapped = false;
 x11::XImageOutput g_output{};
 // What the window shows: no present without a change, or a redraw asked for.
 core::Presenter g_presenter;
-core::Rect g_rects[core::kMaxRects];
 XErrorHandler g_previous_handler = nullptr;
 // While a window id is first looked at: whether X answered with an error.
 bool g_probing = false;
@@ -107,10 +106,7 @@ bool give_up_window(Window w) {
 void present() {
     if (!g_active || !g_mapped) return;
     if (!core::present_due(services::g_screen, g_presenter)) return;
-    core::OutputPixels out;
-    if (!x11::x_image_output_pixels(g_output, out)) return;
-    const int count = core::present_screen(services::g_screen, g_presenter, out, g_rects);
-    if (count > 0) x11::x_image_output_put(g_output, g_rects, count);
+    x11::x_image_output_present(g_output, services::g_screen, g_presenter);
 }
 
 void resize(int width, int height) {

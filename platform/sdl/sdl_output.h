@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "core/output.h"
+#include "core/screen.h"
 
 namespace sdl_backend {
 
@@ -26,6 +27,10 @@ public:
     // had nowhere to put them): presents stay due, and the next update()
     // shows them, with or without new ones.
     virtual bool pending() const { return false; }
+    // For an output that runs the presenter itself (it may keep no pixels of
+    // the window's size): shows the screen and returns true. False: the
+    // present goes through pixels() and update().
+    virtual bool present(core::Screen&, core::Presenter&) { return false; }
     // The window changed size: pixels of the new size (a failure reported).
     virtual void resize() = 0;
     // Frees what the output holds; the window stays.

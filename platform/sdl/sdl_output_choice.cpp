@@ -1,10 +1,11 @@
 // Which output the window presents through. Whether a hardware renderer is
 // wanted is told here; sdl_window.cpp tries it first and, when it fails, comes
-// here on a fresh window. Otherwise straight into the window surface, which
-// costs less CPU than any software renderer. SDL_RENDER_DRIVER, when set, is
-// taken as it is. Without a window surface from SDL (an X visual it cannot
-// name, or Wayland) the output is the program's own; failing that, any
-// renderer SDL has.
+// here on a fresh window. Otherwise on X the program's own X image, which
+// puts from shared memory without SDL's wait for the server at every update
+// (one wake-up a frame, not two); elsewhere straight into the window surface,
+// which costs less CPU than any software renderer. SDL_RENDER_DRIVER, when
+// set, is taken as it is. Without a window surface from SDL (Wayland) the
+// output is the program's own; failing that, any renderer SDL has.
 #include "sdl/sdl_output_choice.h"
 
 #include <SDL.h>
@@ -32,12 +33,14 @@ Output* open_output(SDL_Window* window) {
         if (named == nullptr) x11_visual_usable(window);
         return named;
     }
-    if (Output* surface = open_window_surface(window)) return surface;
-    if (Output* image = open_x_image(window)) return image;
-    if (Output* buffers = open_wayland_buffers(window)) return buffers;
-    // On X that leaves a visual nothing can write (depth 8): refused with the reason.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) return nullptr;
+    const bool x11 = driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+    if (Output* image = open_x_image(window)) return image;
+    // A visual nothing can write (depth 8) is refused with the reason.
+    if (x11 && !x11_visual_usable(window)) return nullptr;
+    if (Output* surface = open_window_surface(window)) return surface;
+    if (Output* buffers = open_wayland_buffers(window)) return buffers;
+    if (x11) return nullptr;
     return open_renderer_texture(window, false);
 }
 

@@ -7,9 +7,10 @@ namespace sdl_backend {
 
 class Output;
 
-// The texture of the renderer SDL_RENDER_DRIVER names; otherwise the window
-// surface, or an output of the program's own where SDL has none; failing
-// those, off X, any renderer's texture. Null, with the reason as SDL's error,
+// The texture of the renderer SDL_RENDER_DRIVER names; otherwise on X the
+// program's own X image, elsewhere the window surface, or an output of the
+// program's own where SDL has none; failing those, off X, any renderer's
+// texture. Null, with the reason as SDL's error,
 // when nothing can show the picture.
 Output* open_output(SDL_Window* window);
 // Whether to try a hardware renderer first: no renderer is named and OpenGL

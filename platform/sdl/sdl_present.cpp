@@ -6,7 +6,9 @@
 //
 // How, whatever the output: the core's presenter writes the picture at the
 // output's size into its pixels, in its format, only where it changed, and the
-// output shows the rectangles written.
+// output shows the rectangles written. An output that runs the presenter
+// itself (the X image, which may keep no pixels of the window's size) is
+// handed the screen instead.
 //
 // A present that fails leaves the window as it was; without a word the
 // program would look frozen. So the first failure of each call is reported
@@ -61,6 +63,7 @@ bool picture_waiting() { return core::present_due(g_screen, g_presenter) || pres
 
 // Pixels new to the presenter are written whole.
 void show_picture() {
+    if (g_output != nullptr && g_output->present(g_screen, g_presenter)) return;
     core::OutputPixels out{};
     bool fresh = false;
     if (g_output == nullptr || !g_output->pixels(out, fresh)) {

@@ -438,3 +438,59 @@ TEST(PresentDue, FollowsChangesResetsAndMissedPresents) {
 }
 
 }  // namespace
+
+// An output sent in pieces (present_changes, then present_render of each piece
+// into a small buffer, copied to where it goes) ends up with the same pixels
+// as one written by present_screen, from the same rectangles, at any size.
+TEST(PresentChanges, PiecesRenderedApartMatchTheWrittenOutput) {
+    constexpr int kPieceWidth = 53, kPieceHeight = 37;  // not dividing any size, so pieces end mid-pixel
+    for (const SizeCase& c : kSizes) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.format.bytes_per_pixel);
+        const int bpp = c.format.bytes_per_pixel;
+        auto written_screen = core_test::make_screen();
+        auto sent_screen = core_test::make_screen();
+        Output written(c.width, c.height, c.format);
+        Output sent(c.width, c.height, c.format);
+        std::vector<uint8_t> piece(static_cast<size_t>(kPieceWidth * kPieceHeight * bpp));
+        const OutputPixels into{piece.data(), kPieceWidth * bpp, kPieceWidth, kPieceHeight, c.format};
+        const OutputPixels shape{nullptr, 0, c.width, c.height, c.format};
+        for (int step = 0; step < 5; ++step) {
+            for (core::Screen* s : {written_screen.get(), sent_screen.get()}) {
+                if (step == 0) fill_pattern(*s);
+                core::screen_set_color(*s, static_cast<int16_t>(3 + step * 3));
+                core::screen_move_to(*s, static_cast<int16_t>(step * 89 % 640),
+                                     static_cast<int16_t>(step * 47 % 480));
+                core::screen_line_to(*s, static_cast<int16_t>(639 - step * 71),
+                                     static_cast<int16_t>(479 - step * 29));
+                if (step == 2) core::screen_draw_text(*s, "KAVORT", 6);
+            }
+            const std::vector<Rect> expected = written.present(*written_screen);
+            std::vector<Rect> rects(core::kMaxRects);
+            rects.resize(static_cast<size_t>(
+                core::present_changes(*sent_screen, *sent.presenter, shape, rects.data())));
+            ASSERT_EQ(rects.size(), expected.size()) << "step " << step;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                ASSERT_EQ(rects[i].x, expected[i].x);
+                ASSERT_EQ(rects[i].y, expected[i].y);
+                ASSERT_EQ(rects[i].width, expected[i].width);
+                ASSERT_EQ(rects[i].height, expected[i].height);
+            }
+            for (const Rect& r : rects) {
+                for (int y = r.y; y < r.y + r.height; y += kPieceHeight) {
+                    for (int x = r.x; x < r.x + r.width; x += kPieceWidth) {
+                        const Rect p{x, y, std::min(kPieceWidth, r.x + r.width - x),
+                                     std::min(kPieceHeight, r.y + r.height - y)};
+                        core::present_render(*sent_screen, *sent.presenter, p, into);
+                        for (int row = 0; row < p.height; ++row) {
+                            std::memcpy(
+                                sent.bytes.data() + static_cast<size_t>(p.y + row) * sent.pitch + p.x * bpp,
+                                piece.data() + static_cast<size_t>(row) * into.pitch,
+                                static_cast<size_t>(p.width * bpp));
+                        }
+                    }
+                }
+            }
+            ASSERT_EQ(sent.bytes, written.bytes) << "step " << step;
+        }
+    }
+}

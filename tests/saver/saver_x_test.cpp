@@ -583,6 +583,49 @@ TEST_F(SaverEnds, WithStatusOneAndTheReasonWhenItCannotDraw) {
     }
 }
 
+// The largest window X has (32767 x 32767), placed so that the picture's top
+// left corner is on the screen: the saver draws on it in memory that does not
+// follow the window's size, and keeps running. Its address space is held to
+// 1 GB (not under AddressSanitizer, whose shadow needs more), so an image of
+// the whole window (4.2 GB) cannot even be had.
+using SaverHugeWindow = SaverX;
+
+TEST_F(SaverHugeWindow, DrawsInBoundedMemoryAndKeepsRunning) {
+    constexpr int kSide = 32767;
+    const core::Placement place = core::place_picture(kSide, kSide);
+    Display* d = x().display();
+    const int screen = DefaultScreen(d);
+    // A background no present writes, so the first present shows where it reached.
+    constexpr unsigned long kBackground = 0x123456;
+    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), -place.x, -place.y, kSide, kSide, 0,
+                                         kBackground, kBackground);
+    XMapWindow(d, w);
+    x().sync();
+#if defined(__SANITIZE_ADDRESS__)
+    Child saver(KAVORT_SAVER, display(), saver_args({"--window-id", hex(w)}));
+#else
+    Child saver("/usr/bin/prlimit", display(),
+                saver_args({"--as=" + std::to_string(1L << 30), "--", KAVORT_SAVER, "--window-id", hex(w)}));
+#endif
+    ASSERT_TRUE(saver.started());
+    const Window root = RootWindow(d, screen);
+    std::optional<Image> shown;
+    const bool drawn = wait_until(
+        [&] {
+            if (!saver.running()) return true;
+            shown = x().grab_window(root);
+            return shown && std::find(shown->rgb.begin(), shown->rgb.end(), kBackground) == shown->rgb.end();
+        },
+        kSaverTimeout, milliseconds(50));
+    ASSERT_TRUE(drawn) << "the picture never covered the screen; standard error: " << saver.errors();
+    ASSERT_TRUE(saver.running()) << "it ended; standard error: " << saver.errors();
+    EXPECT_EQ(saver.errors(), "");
+    // An image of the whole window would be 4.2 GB; of the picture alone, 200 MB.
+    const long resident_kb = process_resident_kb(saver.pid());
+    EXPECT_GT(resident_kb, 0);
+    EXPECT_LT(resident_kb, 32L << 10) << "kB of memory no file backs";
+}
+
 // ---- the command line ---------------------------------------------------------
 
 struct BadOption {

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <wayland-client.h>
@@ -44,28 +45,23 @@ enum Wrapped {
     kUpdateRects,
     kXCreateImage,
     kXPutImage,
+    kXShmPutImage,
     kMemfdCreate,
     kWaylandFlush,
     kWrappedCount
 };
-constexpr const char* kWrappedNames[kWrappedCount] = {"SDL_LockTexture", "SDL_RenderClear",
-                                                      "SDL_RenderCopy",  "SDL_CreateTexture",
-                                                      "SDL_LockSurface", "SDL_UpdateWindowSurfaceRects",
-                                                      "XCreateImage",    "XPutImage",
-                                                      "memfd_create",    "wl_display_flush"};
+constexpr const char* kWrappedNames[kWrappedCount] = {
+    "SDL_LockTexture",   "SDL_RenderClear", "SDL_RenderCopy",
+    "SDL_CreateTexture", "SDL_LockSurface", "SDL_UpdateWindowSurfaceRects",
+    "XCreateImage",      "XPutImage",       "XShmPutImage",
+    "memfd_create",      "wl_display_flush"};
 // What the report says of each failure: SDL's error as the test sets it, or
 // the reason the program gives for a call without SDL's error.
 constexpr const char* kMadeToFail = "made to fail by the test";
-constexpr const char* kWrappedReasons[kWrappedCount] = {kMadeToFail,
-                                                        kMadeToFail,
-                                                        kMadeToFail,
-                                                        kMadeToFail,
-                                                        kMadeToFail,
-                                                        kMadeToFail,
-                                                        "Xlib gave no image",
-                                                        "",
-                                                        "Cannot allocate memory",
-                                                        ""};
+constexpr const char* kWrappedReasons[kWrappedCount] = {
+    kMadeToFail, kMadeToFail,          kMadeToFail, kMadeToFail, kMadeToFail,
+    kMadeToFail, "Xlib gave no image", "",          "",          "Cannot allocate memory",
+    ""};
 int g_calls[kWrappedCount] = {};
 bool g_fail[kWrappedCount] = {};
 // While set, the program's own Wayland queue is not dispatched: the
@@ -93,6 +89,7 @@ int __real_SDL_LockSurface(SDL_Surface*);
 int __real_SDL_UpdateWindowSurfaceRects(SDL_Window*, const SDL_Rect*, int);
 XImage* __real_XCreateImage(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int, int);
 int __real_XPutImage(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
+Bool __real_XShmPutImage(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool);
 int __real_memfd_create(const char*, unsigned);
 int __real_wl_display_flush(wl_display*);
 int __real_wl_display_dispatch_queue_pending(wl_display*, wl_event_queue*);
@@ -126,6 +123,11 @@ int __wrap_XPutImage(Display* d, Drawable to, GC gc, XImage* image, int x, int y
     made_to_fail(kXPutImage);
     return __real_XPutImage(d, to, gc, image, x, y, to_x, to_y, w, h);
 }
+Bool __wrap_XShmPutImage(Display* d, Drawable to, GC gc, XImage* image, int x, int y, int to_x, int to_y,
+                         unsigned w, unsigned h, Bool send_event) {
+    made_to_fail(kXShmPutImage);
+    return __real_XShmPutImage(d, to, gc, image, x, y, to_x, to_y, w, h, send_event);
+}
 int __wrap_memfd_create(const char* name, unsigned flags) {
     return made_to_fail(kMemfdCreate) ? -1 : __real_memfd_create(name, flags);
 }
@@ -140,10 +142,11 @@ int __wrap_wl_display_dispatch_queue_pending(wl_display* display, wl_event_queue
 
 namespace {
 
-// Where the window opens: an Xvfb of 24 bits (the window surface, or the
-// renderer SDL_RENDER_DRIVER names), one of 30 (the program's own X image),
-// or sway (the program's own Wayland buffers).
-enum class Session { kX24, kX30, kWayland };
+// Where the window opens: SDL's offscreen driver (the window surface, which
+// the program uses off X and Wayland), an Xvfb of 24 bits (the renderer
+// SDL_RENDER_DRIVER names), one of 30 (the program's own X image), or sway
+// (the program's own Wayland buffers).
+enum class Session { kOffscreen, kX24, kX30, kWayland };
 
 struct FailureCase {
     const char* name;
@@ -236,6 +239,8 @@ TEST_P(PresentFailure, ReportedOnceEachAndPresentsGoOn) {
         sway = std::make_unique<e2e::Sway>(1024, 768);
         ASSERT_TRUE(sway->running()) << sway->error();
         environment = sway->client_environment();
+    } else if (c.session == Session::kOffscreen) {
+        environment = {"SDL_VIDEODRIVER=offscreen"};
     } else {
         e2e::XvfbSetup setup;
         setup.depth = c.session == Session::kX30 ? 30 : 24;
@@ -278,8 +283,8 @@ TEST_P(PresentFailure, ReportedOnceEachAndPresentsGoOn) {
 INSTANTIATE_TEST_SUITE_P(
     EachOutput, PresentFailure,
     testing::Values(
-        FailureCase{"SurfaceUpdate", Session::kX24, nullptr, {kUpdateRects}, kUpdateRects, false},
-        FailureCase{"SurfaceLock", Session::kX24, nullptr, {kLockSurface}, kLockSurface, false},
+        FailureCase{"SurfaceUpdate", Session::kOffscreen, nullptr, {kUpdateRects}, kUpdateRects, false},
+        FailureCase{"SurfaceLock", Session::kOffscreen, nullptr, {kLockSurface}, kLockSurface, false},
         FailureCase{"RendererLock", Session::kX24, "software", {kLockTexture}, kLockTexture, false},
         FailureCase{"RendererClearAndCopy",
                     Session::kX24,
@@ -288,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kRenderClear,
                     false},
         FailureCase{"RendererNewTexture", Session::kX24, "software", {kCreateTexture}, kRenderCopy, true},
-        FailureCase{"XImageNewImage", Session::kX30, nullptr, {kXCreateImage}, kXPutImage, true},
+        FailureCase{"XImageNewImage", Session::kX30, nullptr, {kXCreateImage}, kXShmPutImage, true},
         FailureCase{"WaylandBuffers", Session::kWayland, nullptr, {kMemfdCreate}, kWaylandFlush, false}),
     [](const testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
 

@@ -1,6 +1,6 @@
-// X11 only: an output of the program's own for visuals whose depth SDL cannot
-// name (30 bits in 32), an XImage of the window's size
-// (platform/x11/x_image_output.h).
+// X11 only: the program's own output for any visual it can write, the X image
+// of platform/x11/x_image_output.h: shared with a local server and put without
+// waiting for it, or drawn in bands on a window too large to keep an image of.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -58,6 +58,14 @@ public:
         return x11::x_image_output_pixels(image_, out);
     }
 
+    bool present(core::Screen& screen, core::Presenter& presenter) override {
+        if (!fits()) return true;
+        if (fresh_) core::presenter_reset(presenter);
+        fresh_ = false;
+        x11::x_image_output_present(image_, screen, presenter);
+        return true;
+    }
+
     bool update(const core::Rect* rects, int count) override {
         x11::x_image_output_put(image_, rects, count);
         return true;
@@ -76,8 +84,7 @@ private:
         int width = 0, height = 0;
         SDL_GetWindowSize(window_, &width, &height);
         if (width <= 0 || height <= 0) return false;
-        const XImage* old = image_.image;
-        if (old != nullptr && old->width == width && old->height == height) return true;
+        if (image_.image != nullptr && image_.width == width && image_.height == height) return true;
         fresh_ = true;
         if (x11::x_image_output_resize(image_, width, height)) return true;
         present_failed(image_.failure.call, image_.failure.reason);

@@ -1,6 +1,7 @@
 // X11 only (sdl_output_x_image.cpp): an XImage of the program's own as the
-// output, for visuals SDL cannot write (depth 30), and whether the window's
-// visual can show the picture at all.
+// output, shared with a local server, for any visual the program can write:
+// its puts wait for nothing, where SDL's window surface waits for the server
+// every update. And whether the window's visual can show the picture at all.
 #pragma once
 
 struct SDL_Window;

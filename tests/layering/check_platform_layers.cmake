@@ -37,8 +37,11 @@ set(saver_angle "SDL.*|wayland.*|emscripten.*")
 set(saver_main_quoted "animation\\.h")
 # Its options take the animation's start values and key commands' numbers.
 set(saver_options_quoted "animation\\.h")
-# The Windows backend: Win32 only.
-set(win32_quoted "core/.*|${services_headers}|win32/.*")
+# The Windows backend: Win32 only, and the screen saver's pure option and
+# attract-mode code, which kavort.scr shares with the X saver.
+set(win32_quoted "core/.*|${services_headers}|saver/saver_options\\.h|saver/saver_attract\\.h|win32/.*")
+# The Windows screen saver's main runs the program.
+set(scr_main_quoted "animation\\.h")
 set(win32_angle "SDL.*|X11/.*|wayland.*|emscripten.*")
 set(tools_quoted "")
 set(tools_angle "SDL.*|X11/.*|wayland.*|emscripten.*")

@@ -34,14 +34,14 @@ set(web_angle "SDL.*|X11/.*|wayland.*")
 set(saver_quoted "core/.*|services/backend\\.h|services/services\\.h|posix/.*|x11/.*|saver/.*")
 set(saver_angle "SDL.*|wayland.*|emscripten.*")
 # Its main runs the program, so it includes the animation's header.
-set(saver_main_quoted "animation\\.h")
+set(saver/saver_main_quoted "animation\\.h")
 # Its options take the animation's start values and key commands' numbers.
-set(saver_options_quoted "animation\\.h")
+set(saver/saver_options_quoted "animation\\.h")
 # The Windows backend: Win32 only, and the screen saver's pure option and
 # attract-mode code, which kavort.scr shares with the X saver.
 set(win32_quoted "core/.*|${services_headers}|saver/saver_options\\.h|saver/saver_attract\\.h|win32/.*")
 # The Windows screen saver's main runs the program.
-set(scr_main_quoted "animation\\.h")
+set(win32/scr_main_quoted "animation\\.h")
 set(win32_angle "SDL.*|X11/.*|wayland.*|emscripten.*")
 set(tools_quoted "")
 set(tools_angle "SDL.*|X11/.*|wayland.*|emscripten.*")
@@ -64,8 +64,8 @@ foreach(folder IN LISTS entries)
     math(EXPR checked "${checked} + 1")
     set(quoted "${${folder}_quoted}")
     get_filename_component(stem "${file}" NAME_WE)
-    if(DEFINED ${stem}_quoted)
-      set(quoted "${quoted}|${${stem}_quoted}")
+    if(DEFINED ${folder}/${stem}_quoted)
+      set(quoted "${quoted}|${${folder}/${stem}_quoted}")
     endif()
     file(STRINGS "${platform_dir}/${file}" lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS lines)

@@ -1,4 +1,5 @@
-// The screen saver: the animation as an xscreensaver hack. Reads its options,
+// The screen saver: the animation as an xscreensaver hack. Keeps its closed
+// standard descriptors from the display connection, reads its options,
 // arms SIGTERM and SIGINT to end it at once, gives the start options as key
 // commands for the animation to read before its first frame, and runs it.
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include "saver/saver_backend.h"
 #include "saver/saver_options.h"
 #include "services/services.h"
+#include "x11/x_connection.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ void end_at_once(int) { _exit(0); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file, so that the display connection takes none of 0 to 2.
+    x11::open_closed_standard_descriptors();
     const saver::ParseResult parsed = saver::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok) {
         std::fprintf(stderr, "kavort: %s\n", parsed.error.c_str());

@@ -65,14 +65,15 @@ bool g_probe_failed = false;
 
 [[noreturn]] void window_gone() { backend::exit_process(0); }
 
-// The window drawn on destroyed by its owner: the run is over. Errors while a
-// given window is first looked at are answers; the rest go to Xlib's handler.
+// The window drawn on destroyed by its owner: the run is over, whichever
+// request failed for it. Errors while a given window is first looked at are
+// answers; the rest go to Xlib's handler.
 int filter_x_error(Display* display, XErrorEvent* error) {
     if (g_probing) {
         g_probe_failed = true;
         return 0;
     }
-    if (x11::error_says_window_gone(*error, g_window)) window_gone();
+    if (x11::error_after_window_gone(display, *error, g_window)) window_gone();
     return g_previous_handler(display, error);
 }
 

@@ -12,14 +12,22 @@
 #include "core/clock.h"
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_pacing.h"
+#include "x11/x_connection.h"
 
 namespace {
 
+// Before main and before anything opens a file: descriptors 0 to 2 that are
+// closed are opened on /dev/null, so no display connection can take one.
+const bool g_standard_descriptors_kept = [] {
+    x11::open_closed_standard_descriptors();
+    return true;
+}();
+
 // Standard input redirected from a file, a pipe or a socket is read as it is;
 // anything else (a terminal, /dev/null, a closed descriptor) leaves the window
-// keyboard as the console. Decided before main, while no descriptor is open yet:
-// with standard input closed, the display connection opened later would get
-// descriptor 0 and look like a redirected socket.
+// keyboard as the console. Decided before main, once a closed standard input
+// is /dev/null: a display connection could otherwise take descriptor 0 and
+// look like a redirected socket.
 const bool g_stdin_stream = [] {
     struct stat info;
     if (fstat(STDIN_FILENO, &info) != 0) return false;

@@ -3,8 +3,8 @@
 //
 // A window destroyed by another client (xdotool windowclose, a crashing window
 // manager) ends the program as a close does, with status 0: its DestroyNotify,
-// or the first error about the window, asks the event loop to quit, and errors
-// about the dead window on the way out are dropped. SDL is then not asked to
+// or the first error that came of its going (whatever resource the error
+// names), asks the event loop to quit, and X errors on the way out are dropped. SDL is then not asked to
 // take the window down: it would hide it first and wait for an UnmapNotify that
 // a window that no longer exists never gets (under a window manager it often
 // has none left to get), so the program ends at once instead.
@@ -53,8 +53,9 @@ void window_gone() {
 
 int filter_x_error(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-    if (g_window_gone && g_window != 0 && error->resourceid == g_window) return 0;
-    if (x11::error_says_window_gone(*error, g_window)) {
+    // Once the window is gone every request about it or its children may fail.
+    if (g_window_gone) return 0;
+    if (x11::error_after_window_gone(display, *error, g_window)) {
         window_gone();
         return 0;
     }

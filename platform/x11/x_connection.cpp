@@ -1,5 +1,6 @@
 #include "x11/x_connection.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,15 @@
 #include <cstring>
 
 namespace x11 {
+
+void open_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor: this one, as those below it are open.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) close(opened);
+    }
+}
 
 void lost_display_reason(const char* name, int error, char* out, size_t size) {
     if (error == 0 || error == EAGAIN || error == EPIPE || error == ECONNRESET) {
@@ -30,6 +40,34 @@ int end_for_lost_display(Display* display) {
 bool error_says_window_gone(const XErrorEvent& error, Window window) {
     return window != 0 && error.resourceid == window &&
            (error.error_code == BadWindow || error.error_code == BadDrawable);
+}
+
+namespace {
+
+bool g_probe_failed = false;
+
+int note_probe_error(Display*, XErrorEvent*) {
+    g_probe_failed = true;
+    return 0;
+}
+
+}  // namespace
+
+bool error_after_window_gone(Display* display, const XErrorEvent& error, Window window) {
+    if (window == 0) return false;
+    if (error_says_window_gone(error, window)) return true;
+    Display* probe = XOpenDisplay(DisplayString(display));
+    if (probe == nullptr) return false;
+    // The handler is the process's: the probe's own errors come to this one meanwhile.
+    const XErrorHandler previous = XSetErrorHandler(note_probe_error);
+    g_probe_failed = false;
+    XWindowAttributes attributes;
+    const bool found = XGetWindowAttributes(probe, window, &attributes) != 0;
+    XSync(probe, False);
+    const bool gone = !found || g_probe_failed;
+    XSetErrorHandler(previous);
+    XCloseDisplay(probe);
+    return gone;
 }
 
 }  // namespace x11

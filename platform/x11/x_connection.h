@@ -1,6 +1,7 @@
 // What any X client of the program does when its connection or its window
 // goes: the line a lost display is reported with, and which X errors only say
-// that the window drawn on is gone. Plain Xlib; the window may be anyone's.
+// that the window drawn on is gone; and the standard descriptors kept from the
+// connection. Plain Xlib; the window may be anyone's.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -8,6 +9,12 @@
 #include <cstddef>
 
 namespace x11 {
+
+// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so that
+// no display connection (or any file) opened later takes one: text written to
+// a closed standard output would otherwise go into the X or Wayland protocol
+// stream. Called before anything opens a file.
+void open_closed_standard_descriptors();
 
 // "lost the display: ..." without "kavort: " or a newline, for the X server
 // named `name`, after a failure with errno `error` (Xlib reports the server
@@ -22,5 +29,12 @@ int end_for_lost_display(Display* display);
 // True when `error` is BadWindow or BadDrawable about `window` (not 0): the
 // window was destroyed by its owner.
 bool error_says_window_gone(const XErrorEvent& error, Window window);
+
+// True when `error`, on `display`, came of `window` (not 0) being destroyed by
+// another client: it says so itself, or `window` no longer exists. A request
+// in flight when the window went can fail on another resource id (0 or a
+// child's were seen), so any error is checked, on a connection of its own:
+// an error handler may not talk to the display it was called for.
+bool error_after_window_gone(Display* display, const XErrorEvent& error, Window window);
 
 }  // namespace x11

@@ -220,5 +220,23 @@ INSTANTIATE_TEST_SUITE_P(Exit, NoDisplay, ::testing::Values(false, true), [](con
     return test.param ? "DisplayWithoutServer" : "NoDisplayVariable";
 });
 
+// Resized and at once destroyed by another client, in one xdotool command: the
+// requests the resize set off in the program fail with errors that name other
+// resources than the window (0, a child's), and still the program ends as
+// for a plain destruction.
+TEST(Exit, ResizedAndDestroyedByAnotherClientEndsWithStatusZeroAndNothingPrinted) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.start_animation());
+    const std::string id = std::to_string(s.window());
+    Child::Streams streams(Child::Input::kDevNull);
+    streams.args = {"windowsize", id, "800", "600", "windowclose", id};
+    Child xdotool("/usr/bin/xdotool", s.display(), streams);
+    ASSERT_TRUE(xdotool.wait_exit(milliseconds(30000)));
+    const auto status = s.child().wait_exit(milliseconds(30000));
+    ASSERT_TRUE(status) << "still running after its window was destroyed";
+    EXPECT_EQ(*status, 0) << "standard error: " << s.child().errors();
+    EXPECT_EQ(s.child().errors(), "");
+}
+
 }  // namespace
 }  // namespace e2e

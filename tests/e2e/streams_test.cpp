@@ -1,0 +1,95 @@
+// The program with unlucky standard streams: descriptors closed at start. A small shell script in front of
+// the program sets them up and then execs it, so the program keeps the script's process.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e_test.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary folder with a script that runs `program` after the shell
+// redirections `redirections` ("<&- >&-"); removed at the end.
+class Wrapper {
+public:
+    Wrapper(const std::string& program, const std::string& redirections) {
+        std::string pattern = (fs::temp_directory_path() / "kavort-streams-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        dir_ = pattern;
+        script_ = (dir_ / "run").string();
+        std::ofstream(script_) << "#!/bin/sh\nexec '" << program << "' \"$@\" " << redirections << "\n";
+        chmod(script_.c_str(), 0755);
+    }
+    ~Wrapper() {
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    }
+    Wrapper(const Wrapper&) = delete;
+    Wrapper& operator=(const Wrapper&) = delete;
+
+    const std::string& script() const { return script_; }
+    fs::path file(const std::string& name) const { return dir_ / name; }
+
+private:
+    fs::path dir_;
+    std::string script_;
+};
+
+// What descriptor `fd` of process `pid` is open on ("/dev/null", "socket:[...]").
+std::string descriptor_target(pid_t pid, int fd) {
+    std::error_code error;
+    const fs::path target =
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+    return error ? "(closed)" : target.string();
+}
+
+// ---- descriptors closed at start -------------------------------------------
+
+struct ClosedCase {
+    const char* name;
+    const char* redirections;
+    int first, last;  // the descriptors closed
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* out) { *out << c.name; }
+
+class ClosedAtStart : public ::testing::TestWithParam<ClosedCase> {};
+
+// A closed descriptor is /dev/null to the program, never its display
+// connection: the title written to a closed standard output would otherwise go
+// into the X protocol stream, and the program hang there.
+TEST_P(ClosedAtStart, AreOpenedOnDevNullAndTheWindowWorks) {
+    const ClosedCase& c = GetParam();
+    Wrapper wrapper(KAVORT_PROGRAM, c.redirections);
+    ASSERT_FALSE(wrapper.script().empty());
+    Session s(wrapper.script());
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.start_animation()) << "no animation after Enter; standard error: " << s.child().errors();
+    for (int fd = c.first; fd <= c.last; ++fd) {
+        EXPECT_EQ(descriptor_target(s.child().pid(), fd), "/dev/null") << "descriptor " << fd;
+    }
+    s.x().tap(XK_space);
+    ASSERT_TRUE(s.wait_title()) << "Space brought back no title screen";
+    s.x().close_window(s.window());
+    const auto status = s.child().wait_exit(milliseconds(30000));
+    ASSERT_TRUE(status) << "still running after the window was closed";
+    EXPECT_EQ(*status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedAtStart,
+                         ::testing::Values(ClosedCase{"StandardOutput", ">&-", 1, 1},
+                                           ClosedCase{"StandardInput", "<&-", 0, 0},
+                                           ClosedCase{"AllThree", "<&- >&- 2>&-", 0, 2}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace e2e

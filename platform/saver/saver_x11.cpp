@@ -1,7 +1,7 @@
 // The saver's output: plain Xlib on a window it is given (xscreensaver's, a
 // preview's, the root window) or one of its own. It follows the window's size,
 // shows the picture where the desktop program would, ends when the window
-// goes, waits in poll() on the X connection, and gives itself the attract
+// goes or xscreensaver unblanks, waits in poll() on the X connection, and gives itself the attract
 // mode's key commands. Its standard streams are saver_streams.cpp's.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -65,6 +65,26 @@ bool g_probe_failed = false;
 
 [[noreturn]] void window_gone() { backend::exit_process(0); }
 
+// Under xscreensaver: the root window's _SCREENSAVER_STATUS, which xscreensaver
+// sets to 0 in its first slot the moment it unblanks, before it tells its
+// display process to end the hack. That process hears of it through an Xt
+// signal wake-up that can be missed until its next timer, seconds later; the
+// hack's own end wakes it. None until a window xscreensaver named is watched.
+Atom g_xscreensaver_status = None;
+
+bool xscreensaver_unblanked() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(g_display, DefaultRootWindow(g_display), g_xscreensaver_status, 0, 1,
+                                         False, XA_INTEGER, &type, &format, &count, &after, &data) == Success;
+    const bool unblanked =
+        read && type == XA_INTEGER && format == 32 && count >= 1 && reinterpret_cast<long*>(data)[0] == 0;
+    if (data != nullptr) XFree(data);
+    return unblanked;
+}
+
 // The window drawn on destroyed by its owner: the run is over, whichever
 // request failed for it. Errors while a given window is first looked at are
 // answers; the rest go to Xlib's handler.
@@ -91,12 +111,18 @@ Window open_own_window() {
 }
 
 // The window's attributes and its events selected, with any X error caught:
-// false when there is no such window.
+// false when there is no such window. On xscreensaver's window, the root
+// window's property changes besides.
 bool watch_window(Window w, XWindowAttributes& attributes) {
     g_probing = true;
     g_probe_failed = false;
     const bool found = XGetWindowAttributes(g_display, w, &attributes) != 0;
-    if (found) XSelectInput(g_display, w, ExposureMask | StructureNotifyMask);
+    const Window root = DefaultRootWindow(g_display);
+    const long root_mask = g_options.xscreensaver_window ? PropertyChangeMask : NoEventMask;
+    if (found) XSelectInput(g_display, w, ExposureMask | StructureNotifyMask | (w == root ? root_mask : 0));
+    if (found && w != root && root_mask != NoEventMask) XSelectInput(g_display, root, root_mask);
+    if (root_mask != NoEventMask)
+        g_xscreensaver_status = XInternAtom(g_display, "_SCREENSAVER_STATUS", False);
     XSync(g_display, False);
     g_probing = false;
     return found && !g_probe_failed;
@@ -160,6 +186,12 @@ void handle(const XEvent& e) {
             break;
         case ClientMessage:
             if (g_own_window && static_cast<Atom>(e.xclient.data.l[0]) == g_delete_window) window_gone();
+            break;
+        case PropertyNotify:
+            if (g_xscreensaver_status != None && e.xproperty.atom == g_xscreensaver_status &&
+                e.xproperty.window == DefaultRootWindow(g_display) && xscreensaver_unblanked()) {
+                window_gone();
+            }
             break;
         default:
             break;

@@ -1,5 +1,6 @@
-// The program with unlucky standard streams: descriptors closed at start. A small shell script in front of
-// the program sets them up and then execs it, so the program keeps the script's process.
+// The program with unlucky standard streams: descriptors closed at start, and a
+// standard output nobody reads. A small shell script in front of the program
+// sets them up and then execs it, so the program keeps the script's process.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,69 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedAtStart,
                                            ClosedCase{"StandardInput", "<&-", 0, 0},
                                            ClosedCase{"AllThree", "<&- >&- 2>&-", 0, 2}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// ---- standard output not read ----------------------------------------------
+
+enum class Ending { kClose, kCtrlC };
+
+const char* name_of(Ending e) { return e == Ending::kClose ? "CloseWindow" : "CtrlC"; }
+void PrintTo(Ending e, std::ostream* out) { *out << name_of(e); }
+
+class OutputNotRead : public ::testing::TestWithParam<Ending> {};
+
+// Standard output a FIFO whose reader never reads, its buffer at the smallest
+// size (a page): title screens fill it after a few rounds. The window goes on
+// being served, and closing it or Ctrl+C ends the program at once with
+// status 0; what the FIFO holds is the title texts whole and in order.
+TEST_P(OutputNotRead, NeverHoldsUpTheWindowOrTheEnd) {
+    Wrapper wrapper(KAVORT_PROGRAM, "> \"$(dirname \"$0\")/out\"");
+    ASSERT_FALSE(wrapper.script().empty());
+    const std::string fifo = wrapper.file("out").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int capacity = fcntl(reader, F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+
+    Session s(wrapper.script());
+    ASSERT_TRUE(s.ok()) << s.error();
+    const std::string title = title_output();
+    const int rounds = capacity / static_cast<int>(title.size()) + 3;
+    for (int i = 0; i < rounds; ++i) {
+        ASSERT_TRUE(s.start_animation())
+            << "round " << i << ": the window stopped; errors: " << s.child().errors();
+        s.x().tap(XK_space);
+    }
+    ASSERT_TRUE(s.wait_title()) << "the window stopped after the last round";
+
+    if (GetParam() == Ending::kClose) {
+        s.x().close_window(s.window());
+    } else {
+        s.x().tap_with(XK_Control_L, XK_c);
+    }
+    const auto asked = Clock::now();
+    const auto status = s.child().wait_exit(milliseconds(20000));
+    const double took = seconds_since(asked);
+    ASSERT_TRUE(status) << "still running 20 s after it was told to end";
+    EXPECT_EQ(*status, 0) << "standard error: " << s.child().errors();
+    // Generous for a loaded machine; a program held up by the stuck reader never ends.
+    EXPECT_LT(took, 10.0);
+
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<size_t>(n));
+    close(reader);
+    std::string expected;
+    while (expected.size() < got.size()) expected += title;
+    EXPECT_GE(got.size(), title.size()) << "not even one title reached the reader";
+    EXPECT_EQ(got, expected.substr(0, got.size())) << "the text read is not the titles in order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, OutputNotRead, ::testing::Values(Ending::kClose, Ending::kCtrlC),
+                         [](const auto& test) {
+                             return test.param == Ending::kClose ? "CloseWindow" : "CtrlC";
+                         });
 
 }  // namespace
 }  // namespace e2e

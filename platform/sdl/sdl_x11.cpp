@@ -71,18 +71,62 @@ int filter_x_error(Display* display, XErrorEvent* error) {
 // dropped too, so every key press handled on X11 has what the server says.
 bool g_after_key_press = false;  // the event before this one was a raw key press
 
+// Keys already held down when the window got the keyboard focus (Ctrl+C held
+// for another window), by X key code: only a press typed into the window
+// counts, so theirs, the server's repeats, are dropped until the key is
+// released. Without detectable auto-repeat each repeat comes as a release and
+// a press of the same time, queued together: such a release is not the key's.
+bool g_held_before_focus[256] = {};
+
+bool repeat_release(const XKeyEvent& release) {
+    if (XPending(release.display) == 0) return false;
+    XEvent next;
+    XPeekEvent(release.display, &next);
+    return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time;
+}
+
+void note_keys_held_at_focus(const XFocusChangeEvent& focus) {
+    if (focus.window != g_window || focus.mode != NotifyNormal || focus.detail == NotifyPointer ||
+        focus.detail == NotifyInferior) {
+        return;
+    }
+    char keys[32];
+    XQueryKeymap(focus.display, keys);
+    for (unsigned code = 0; code < 256; ++code)
+        g_held_before_focus[code] = (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+// A held key's press is being dropped: SDL's text for it goes too.
+bool g_dropping_press = false;
+
 int watch_events(void*, SDL_Event* event) {
     const bool after_key_press = g_after_key_press;
     g_after_key_press = false;
     if (event->type == SDL_KEYDOWN) return after_key_press ? 1 : 0;
+    if (event->type == SDL_TEXTINPUT && g_dropping_press) {
+        g_dropping_press = false;
+        return 0;
+    }
     if (event->type != SDL_SYSWMEVENT) return 1;
+    g_dropping_press = false;
     const SDL_SysWMmsg* msg = event->syswm.msg;
     if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return 0;
-    if (msg->msg.x11.event.type == DestroyNotify && msg->msg.x11.event.xdestroywindow.window == g_window) {
+    const XEvent& x = msg->msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == g_window) {
         window_gone();
         return 0;
     }
-    if (msg->msg.x11.event.type != KeyPress) return 0;
+    if (x.type == FocusIn) note_keys_held_at_focus(x.xfocus);
+    if (x.type == KeyRelease && x.xkey.keycode < 256 && g_held_before_focus[x.xkey.keycode] &&
+        !repeat_release(x.xkey)) {
+        g_held_before_focus[x.xkey.keycode] = false;
+    }
+    if (x.type != KeyPress) return 0;
+    // Dropped with SDL's key press after it, and the text SDL makes of it.
+    if (x.xkey.keycode < 256 && g_held_before_focus[x.xkey.keycode]) {
+        g_dropping_press = true;
+        return 0;
+    }
     // Key code 0 is a character the input method finished, which SDL does not report.
     g_after_key_press = msg->msg.x11.event.xkey.keycode != 0;
     return 1;

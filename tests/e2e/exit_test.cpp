@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "e2e_test.h"
 
@@ -236,6 +237,48 @@ TEST(Exit, ResizedAndDestroyedByAnotherClientEndsWithStatusZeroAndNothingPrinted
     ASSERT_TRUE(status) << "still running after its window was destroyed";
     EXPECT_EQ(*status, 0) << "standard error: " << s.child().errors();
     EXPECT_EQ(s.child().errors(), "");
+}
+
+// Ctrl+C held down for another window when the program starts, the server
+// repeating its c: only presses typed into the window count, so the program
+// runs on with its title screen untouched (no c typed on it either); released
+// and typed again, Ctrl+C ends it.
+TEST(Exit, CtrlCAlreadyHeldAtStartDoesNothingUntilTypedAgain) {
+    const std::vector<XClient::KeyEvent> release{{XK_c, false}, {XK_Control_L, false}};
+    // Released on every path, from a client of its own.
+    struct Release {
+        std::string display;
+        std::vector<XClient::KeyEvent> keys;
+        ~Release() {
+            if (display.empty()) return;
+            XClient client(display);
+            if (client.connected()) client.send_keys(keys);
+        }
+    } held{"", release};
+    SessionSetup setup;
+    setup.prepare = [&](const std::string& display) {
+        XClient presser(display);
+        if (!presser.connected()) return false;
+        presser.set_auto_repeat(milliseconds(100), milliseconds(20));
+        held.display = display;
+        presser.send_keys({{XK_Control_L, true}, {XK_c, true}});
+        return true;
+    };
+    Session s(KAVORT_PROGRAM, setup);
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.wait_title()) << "standard error: " << s.child().errors();
+    // Well past the first repeats, each handled before the check.
+    sleep_for(milliseconds(1000));
+    ASSERT_TRUE(s.child().running()) << "ended by keys held before it started";
+    ASSERT_TRUE(s.x().wait_events_handled(s.window(), milliseconds(30000)));
+    EXPECT_TRUE(s.child().running()) << "ended by keys held before it started";
+    EXPECT_TRUE(s.wait_title(milliseconds(1000))) << "the held keys changed the title screen";
+
+    s.x().send_keys(release);
+    s.x().tap_with(XK_Control_L, XK_c);
+    const auto status = s.child().wait_exit(milliseconds(30000));
+    ASSERT_TRUE(status) << "Ctrl+C typed into the window did not end it";
+    EXPECT_EQ(*status, 0);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 // pointer while it rests.
 #include <SDL.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/placement.h"
 #include "core/screen.h"
@@ -119,6 +122,37 @@ void name_the_program() {
     SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Showing a line animation full screen");
 }
 
+// Without a session bus there is nobody to tell of full screen, and libdbus,
+// which SDL connects with as its video starts, would start one (dbus-launch
+// --autolaunch: a dbus-daemon left running and files under ~/.dbus). The bus
+// is there when its address is set or the user bus is in the runtime folder,
+// where libdbus looks by itself.
+bool session_bus_absent() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return true;
+    struct stat info;
+    return stat((std::string(runtime) + "/bus").c_str(), &info) != 0 || !S_ISSOCK(info.st_mode);
+}
+
+// libdbus's own word for no bus, for as long as SDL's video starts: SDL asks
+// once, and after that failure never again in the process's life. The probe
+// for hardware OpenGL, forked meanwhile, keeps it.
+class NoSessionBus {
+public:
+    NoSessionBus() : set_(session_bus_absent()) {
+        if (set_) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+    ~NoSessionBus() {
+        if (set_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    NoSessionBus(const NoSessionBus&) = delete;
+    NoSessionBus& operator=(const NoSessionBus&) = delete;
+
+private:
+    bool set_;
+};
+
 void destroy_all() {
     set_fullscreen_state(false);
     if (g_output != nullptr) g_output->close();
@@ -198,8 +232,12 @@ bool video_open() {
     }
     // Before the probe starts, so that its SDL opens no input method either.
     compose_before_video();
-    if (!render_driver_named()) gl_probe_start();
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    bool started = false;
+    {
+        const NoSessionBus no_bus;
+        if (!render_driver_named()) gl_probe_start();
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     compose_after_video();
     if (!started) {
         report_init_failure();

@@ -5,6 +5,7 @@
 // and place under a real window manager (openbox).
 // gtest before the X headers: Xlib defines None.
 #include "e2e_test.h"
+#include "program_wrapper.h"
 #include "wayland_session.h"
 
 #include <X11/Xatom.h>
@@ -12,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -191,6 +194,61 @@ TEST_P(ScreenSaver, HeldOffInFullScreenOnlyAndInTheProgramsName) {
     EXPECT_TRUE(wait_until([&] { return x_screen_saver_state(d) == ScreenSaverOn; }, kPictureTimeout))
         << "the X screen saver did not come on after full screen";
     EXPECT_TRUE(s.child().running());
+}
+
+// The session bus processes (dbus-daemon, dbus-launch) started for the X
+// display `display`: libdbus's autolaunch passes its environment on to them.
+std::vector<pid_t> bus_processes_for(const std::string& display) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        std::getline(comm, command);
+        if (command != "dbus-daemon" && command != "dbus-launch") continue;
+        std::ifstream environ(entry.path() / "environ");
+        for (std::string variable; std::getline(environ, variable, '\0');) {
+            if (variable == "DISPLAY=" + display) found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+// With no session bus (DBUS_SESSION_BUS_ADDRESS unset and no user bus in the
+// runtime folder) there is nobody to tell, and the program starts none:
+// libdbus, through SDL, would run dbus-launch --autolaunch (dbus-x11, in the
+// test packages), which leaves a dbus-daemon running and writes ~/.dbus.
+// Full screen holds off the X screen saver alone then.
+TEST(NoSessionBus, NoneStartedAndFullScreenHoldsOffTheXScreenSaverAlone) {
+    ProgramWrapper wrapper(KAVORT_PROGRAM, "",
+                           "unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR\n"
+                           "HOME=\"$(dirname \"$0\")/home\"; export HOME; mkdir -p \"$HOME\"");
+    ASSERT_FALSE(wrapper.script().empty());
+    Session s(wrapper.script());
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.wait_title());
+    Display* d = s.x().display();
+    XSetScreenSaver(d, 1, 0, DontPreferBlanking, AllowExposures);
+    s.x().sync();
+    ASSERT_TRUE(s.x().grant_fullscreen(
+        s.window(), [&] { s.x().tap_with(XK_Alt_L, XK_Return); }, kPictureTimeout))
+        << "no request for fullscreen";
+    // Longer than the timeout: had it not been suspended, it would have come on.
+    sleep_for(milliseconds(3000));
+    EXPECT_NE(x_screen_saver_state(d), ScreenSaverOn) << "the X screen saver came on in full screen";
+    s.x().tap_with(XK_Alt_L, XK_Return);
+    EXPECT_TRUE(wait_until([&] { return x_screen_saver_state(d) == ScreenSaverOn; }, kPictureTimeout))
+        << "the X screen saver did not come on after full screen";
+
+    s.x().close_window(s.window());
+    const auto status = s.child().wait_exit(milliseconds(30000));
+    ASSERT_TRUE(status) << "still running after the window was closed";
+    EXPECT_EQ(*status, 0) << s.child().errors();
+    const std::vector<pid_t> started = bus_processes_for(s.display());
+    for (pid_t pid : started) kill(pid, SIGTERM);
+    EXPECT_TRUE(started.empty()) << started.size() << " session bus processes started and left running";
+    EXPECT_FALSE(std::filesystem::exists(wrapper.file("home/.dbus"))) << "~/.dbus written";
 }
 
 // Whether the pointer shows: the cursor the server draws has a pixel that is not transparent.

@@ -1,49 +1,19 @@
 // The program with unlucky standard streams: descriptors closed at start, and a
-// standard output nobody reads. A small shell script in front of the program
-// sets them up and then execs it, so the program keeps the script's process.
+// standard output nobody reads, set up by a script in front of the program.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "e2e_test.h"
+#include "program_wrapper.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A temporary folder with a script that runs `program` after the shell
-// redirections `redirections` ("<&- >&-"); removed at the end.
-class Wrapper {
-public:
-    Wrapper(const std::string& program, const std::string& redirections) {
-        std::string pattern = (fs::temp_directory_path() / "kavort-streams-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir_ = pattern;
-        script_ = (dir_ / "run").string();
-        std::ofstream(script_) << "#!/bin/sh\nexec '" << program << "' \"$@\" " << redirections << "\n";
-        chmod(script_.c_str(), 0755);
-    }
-    ~Wrapper() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
-    Wrapper(const Wrapper&) = delete;
-    Wrapper& operator=(const Wrapper&) = delete;
-
-    const std::string& script() const { return script_; }
-    fs::path file(const std::string& name) const { return dir_ / name; }
-
-private:
-    fs::path dir_;
-    std::string script_;
-};
 
 // What descriptor `fd` of process `pid` is open on ("/dev/null", "socket:[...]").
 std::string descriptor_target(pid_t pid, int fd) {
@@ -70,7 +40,7 @@ class ClosedAtStart : public ::testing::TestWithParam<ClosedCase> {};
 // into the X protocol stream, and the program hang there.
 TEST_P(ClosedAtStart, AreOpenedOnDevNullAndTheWindowWorks) {
     const ClosedCase& c = GetParam();
-    Wrapper wrapper(KAVORT_PROGRAM, c.redirections);
+    ProgramWrapper wrapper(KAVORT_PROGRAM, c.redirections);
     ASSERT_FALSE(wrapper.script().empty());
     Session s(wrapper.script());
     ASSERT_TRUE(s.ok()) << s.error();
@@ -106,7 +76,7 @@ class OutputNotRead : public ::testing::TestWithParam<Ending> {};
 // being served, and closing it or Ctrl+C ends the program at once with
 // status 0; what the FIFO holds is the title texts whole and in order.
 TEST_P(OutputNotRead, NeverHoldsUpTheWindowOrTheEnd) {
-    Wrapper wrapper(KAVORT_PROGRAM, "> \"$(dirname \"$0\")/out\"");
+    ProgramWrapper wrapper(KAVORT_PROGRAM, "> \"$(dirname \"$0\")/out\"");
     ASSERT_FALSE(wrapper.script().empty());
     const std::string fifo = wrapper.file("out").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -107,6 +107,19 @@ Window open_own_window() {
     XSetClassHint(g_display, w, &hint);
     g_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(g_display, w, &g_delete_window, 1);
+    // Whose window it is, for window managers and tools that end a program by its window.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* names[] = {host};
+        XTextProperty machine;
+        if (XStringListToTextProperty(names, 1, &machine) != 0) {
+            XSetWMClientMachine(g_display, w, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = getpid();
+    XChangeProperty(g_display, w, XInternAtom(g_display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     return w;
 }
 
@@ -256,6 +269,11 @@ bool video_open() {
     XWindowAttributes attributes;
     if (!watch_window(w, attributes)) {
         std::fprintf(stderr, "kavort: there is no window 0x%lx\n", static_cast<unsigned long>(w));
+        return give_up_window(w);
+    }
+    if (attributes.c_class == InputOnly) {
+        std::fprintf(stderr, "kavort: window 0x%lx is an InputOnly window, which cannot be drawn on\n",
+                     static_cast<unsigned long>(w));
         return give_up_window(w);
     }
     char reason[160];

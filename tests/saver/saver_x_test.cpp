@@ -6,7 +6,9 @@
 // GoogleTest before Xlib, whose macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -531,11 +533,35 @@ TEST_F(SaverEnds, WhenItsGivenWindowIsDestroyed) {
     EXPECT_EQ(*status, 0) << saver.errors();
 }
 
+// Its own window says whose it is, as window managers and tools that end a
+// program by its window read it: _NET_WM_PID and WM_CLIENT_MACHINE.
+std::optional<long> window_pid(Display* d, Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<long> pid;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1) {
+        pid = reinterpret_cast<long*>(data)[0];
+    }
+    if (data != nullptr) XFree(data);
+    return pid;
+}
+
 TEST_F(SaverEnds, WhenItsOwnWindowIsClosed) {
     Child saver = start_saver(saver_args({}));
     const auto w = x().find_window(kWindowTitle, kSaverTimeout);
     ASSERT_TRUE(w) << saver.errors();
     ASSERT_TRUE(ribbon_moves(x(), *w)) << saver.errors();
+    EXPECT_EQ(window_pid(x().display(), *w), saver.pid());
+    XTextProperty machine{};
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    ASSERT_NE(XGetWMClientMachine(x().display(), *w, &machine), 0) << "no WM_CLIENT_MACHINE";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(machine.value), machine.nitems), host);
+    XFree(machine.value);
     x().close_window(*w);
     const auto status = saver.wait_exit(milliseconds(10000));
     ASSERT_TRUE(status) << "still running after WM_DELETE_WINDOW";
@@ -588,8 +614,17 @@ TEST_F(SaverEnds, WithStatusOneAndTheReasonWhenItCannotDraw) {
         std::vector<std::string> args;
         std::string reason;
     };
+    // A window for input only, as a settings dialog might hand over by mistake.
+    Display* d = x().display();
+    XSetWindowAttributes none{};
+    const Window input_only =
+        XCreateWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 0, InputOnly, CopyFromParent, 0, &none);
+    x().sync();
     const CannotDraw cases[] = {
         {display(), {"--window-id", "0x1fffff0"}, "kavort: there is no window 0x1fffff0\n"},
+        {display(),
+         {"--window-id", hex(input_only)},
+         "kavort: window " + hex(input_only) + " is an InputOnly window, which cannot be drawn on\n"},
         {"", {"--root"}, "kavort: cannot open display \"\"\n"},
         {"", {"--window"}, "kavort: cannot open display \"\"\n"},
         // A screen the server does not have.

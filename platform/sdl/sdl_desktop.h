@@ -23,6 +23,13 @@ struct Frame {
 bool x11_frame_extents(Frame& frame);
 // Lets the X screen saver run again after full screen suspended it.
 void x11_screen_saver_resume(SDL_Window* window);
+// Whether the window's full screen, which SDL's flags say was asked for, is
+// really there: the window manager's _NET_WM_STATE holds it and the window
+// covers its display (one that has gone away leaves the state behind on a
+// window at its old size, and with none nobody grants it). True off X11.
+bool x11_fullscreen_granted(SDL_Window* window);
+// Whether the window's _NET_WM_STATE, size or place changed since the last call (sdl_x11.cpp).
+bool x11_take_state_change();
 
 // Wayland only (sdl_wayland_display.cpp).
 // True when the environment names a Wayland display (WAYLAND_DISPLAY, or a
@@ -40,7 +47,9 @@ bool wayland_display_usable(char* reason, size_t size);
 void wayland_exit_if_lost();
 
 // Full screen (sdl_window.cpp): the screen saver is held off and the pointer
-// hidden, shown again while it moves and hidden after it rests.
+// hidden, shown again while it moves and hidden after it rests, for as long as
+// the window really is in full screen, whoever asked for it or ended it.
+void video_follow_fullscreen();
 void video_pointer_moved();
 // When the resting pointer is to be hidden, kNever when nothing waits.
 int64_t video_pointer_deadline();

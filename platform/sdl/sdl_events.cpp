@@ -150,6 +150,8 @@ void pump_events() {
     if (!video_active()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) handle_event(event);
+    // The window manager granted or ended full screen, on anyone's request.
+    if (x11_take_state_change()) video_follow_fullscreen();
     video_pointer_rest(elapsed_ns());
     video_present_if_due();
 }

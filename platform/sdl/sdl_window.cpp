@@ -35,7 +35,7 @@ constexpr int kMinimumWidth = 160, kMinimumHeight = 120;
 // How long the pointer rests in full screen before it is hidden.
 constexpr int64_t kPointerRestNs = 2'500'000'000;
 
-// Full screen as the program last asked for it, and the pointer in it.
+// Full screen as the window is really in it, and the pointer in it.
 bool g_fullscreen = false;
 int64_t g_pointer_hide_ns = kNever;
 int g_pointer_x = 0, g_pointer_y = 0;  // where it was when last hidden
@@ -275,17 +275,31 @@ void video_close() {
 
 bool video_active() { return g_window != nullptr; }
 
+// Asked for (SDL's flag) and there (the window manager's word and the window's size).
+bool really_fullscreen() {
+    return (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0 && x11_fullscreen_granted(g_window);
+}
+
+void video_follow_fullscreen() {
+    if (g_window != nullptr) set_fullscreen_state(really_fullscreen());
+}
+
 void video_window_changed() {
     if (g_window == nullptr) return;
     g_output->resize();
     pacing_window_changed();
+    video_follow_fullscreen();
 }
 
+// Alt+Enter goes by the window's real state: out of full screen when it is
+// there, else in, even where SDL still counts a full screen that someone else
+// ended (SDL ignores a request for the state it thinks the window is in).
 void video_toggle_fullscreen() {
     if (g_window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
-        set_fullscreen_state(!full);
+    const bool asked = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool full = really_fullscreen();
+    if (asked) SDL_SetWindowFullscreen(g_window, 0);
+    if (!full) SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     video_window_changed();
 }
 

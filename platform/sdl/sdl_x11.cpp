@@ -33,8 +33,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "sdl/sdl_backend.h"
+#include "sdl/sdl_desktop.h"
 #include "x11/x_connection.h"
 
 namespace {
@@ -42,6 +44,9 @@ namespace {
 XErrorHandler g_previous_handler = nullptr;
 Window g_window = 0;  // the program's X window, 0 until it is watched
 bool g_window_gone = false;
+// _NET_WM_STATE, and whether the window's, its size or its place changed since last asked.
+Atom g_state_atom = None;
+bool g_state_changed = false;
 
 void window_gone() {
     if (g_window_gone) return;
@@ -117,6 +122,13 @@ int watch_events(void*, SDL_Event* event) {
         return 0;
     }
     if (x.type == FocusIn) note_keys_held_at_focus(x.xfocus);
+    // The state, or the window's size and place (which a window manager that
+    // went away leaves at their old values, without a word on the state).
+    if ((x.type == PropertyNotify && x.xproperty.window == g_window && x.xproperty.atom == g_state_atom) ||
+        (x.type == ConfigureNotify && x.xconfigure.window == g_window) ||
+        (x.type == ReparentNotify && x.xreparent.window == g_window)) {
+        g_state_changed = true;
+    }
     if (x.type == KeyRelease && x.xkey.keycode < 256 && g_held_before_focus[x.xkey.keycode] &&
         !repeat_release(x.xkey)) {
         g_held_before_focus[x.xkey.keycode] = false;
@@ -158,6 +170,7 @@ void watch_x11_window(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     g_window = info.info.x11.window;
     g_window_gone = false;
+    g_state_atom = XInternAtom(info.info.x11.display, "_NET_WM_STATE", False);
     SDL_SetEventFilter(watch_events, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -171,6 +184,8 @@ bool x11_display_unreachable(char* reason, size_t size) {
     std::snprintf(reason, size, "cannot open display \"%s\"", XDisplayName(nullptr));
     return true;
 }
+
+bool x11_take_state_change() { return std::exchange(g_state_changed, false); }
 
 void x11_end_if_window_gone(int status) {
     if (!g_window_gone) return;

@@ -251,6 +251,104 @@ TEST(NoSessionBus, NoneStartedAndFullScreenHoldsOffTheXScreenSaverAlone) {
     EXPECT_FALSE(std::filesystem::exists(wrapper.file("home/.dbus"))) << "~/.dbus written";
 }
 
+// Full screen ended by another client, as a window manager's key binding or
+// `wmctrl -b remove,fullscreen` ends it: a _NET_WM_STATE remove request to the
+// root window, which the window manager carries out; without one the test
+// does what it would, the state taken off and the window put back at 640 x 480.
+void end_fullscreen_from_outside(XClient& x, Window w) {
+    Display* d = x.display();
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    if (x.window_manager()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 0;  // _NET_WM_STATE_REMOVE
+        e.xclient.data.l[1] = static_cast<long>(fullscreen);
+        e.xclient.data.l[3] = 2;  // from a pager, a tool of the user's
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+        XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+        XMoveResizeWindow(d, w, 100, 100, 640, 480);
+    }
+    x.sync();
+}
+
+// The X screen saver set to come on after a second without input.
+void quick_screen_saver(XClient& x) {
+    XSetScreenSaver(x.display(), 1, 0, DontPreferBlanking, AllowExposures);
+    x.sync();
+}
+
+// Alt+Enter and its request granted; true once the X screen saver has stayed
+// off for longer than it takes to come on.
+bool fullscreen_holds_off_the_screen_saver(Session& s) {
+    if (!s.x().grant_fullscreen(
+            s.window(), [&] { s.x().tap_with(XK_Alt_L, XK_Return); }, kPictureTimeout)) {
+        ADD_FAILURE() << "no request for fullscreen";
+        return false;
+    }
+    sleep_for(milliseconds(3000));
+    return x_screen_saver_state(s.x().display()) != ScreenSaverOn;
+}
+
+bool screen_saver_comes_on(Session& s) {
+    return wait_until([&] { return x_screen_saver_state(s.x().display()) == ScreenSaverOn; },
+                      kPictureTimeout);
+}
+
+// Full screen left by another client's hand: the program follows the
+// window's real state, so the X screen saver is let go at once, and the next
+// Alt+Enter asks for full screen again (not to leave the one it thought it had).
+TEST(FullScreenState, EndedByAnotherClientLetsTheScreenSaverGoAndAltEnterGoesBack) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.wait_title());
+    quick_screen_saver(s.x());
+    ASSERT_TRUE(fullscreen_holds_off_the_screen_saver(s)) << "the X screen saver came on in full screen";
+    end_fullscreen_from_outside(s.x(), s.window());
+    EXPECT_TRUE(screen_saver_comes_on(s))
+        << "the X screen saver is still held off after full screen was ended";
+    EXPECT_TRUE(fullscreen_holds_off_the_screen_saver(s)) << "the next Alt+Enter did not hold it off again";
+    EXPECT_TRUE(s.child().running()) << s.child().errors();
+}
+
+// The window manager going away in full screen (`openbox --exit`) puts the
+// window back at its old size, the state it wrote left behind: that is no full
+// screen, and the X screen saver is let go.
+TEST(FullScreenState, EndedByTheWindowManagerGoingAwayLetsTheScreenSaverGo) {
+    SessionSetup setup;
+    setup.xvfb.window_manager = true;
+    Session s(KAVORT_PROGRAM, setup);
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.wait_title());
+    quick_screen_saver(s.x());
+    ASSERT_TRUE(fullscreen_holds_off_the_screen_saver(s)) << "the X screen saver came on in full screen";
+    Child::Streams streams(Child::Input::kDevNull);
+    streams.args = {"--exit"};
+    Child exit_openbox("/usr/bin/openbox", s.display(), streams);
+    ASSERT_TRUE(exit_openbox.wait_exit(milliseconds(30000)));
+    EXPECT_TRUE(screen_saver_comes_on(s))
+        << "the X screen saver is still held off after the window manager went";
+    EXPECT_TRUE(s.child().running()) << s.child().errors();
+}
+
+// With no window manager nobody grants full screen: Alt+Enter leaves a window,
+// and the X screen saver comes on as for any window.
+TEST(FullScreenState, NotGrantedWithoutAWindowManagerHoldsNothingOff) {
+    SessionSetup setup;
+    setup.xvfb.window_manager = false;
+    Session s(KAVORT_PROGRAM, setup);
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.wait_title());
+    quick_screen_saver(s.x());
+    s.x().tap_with(XK_Alt_L, XK_Return);
+    ASSERT_TRUE(s.x().wait_events_handled(s.window(), kPictureTimeout));
+    EXPECT_TRUE(screen_saver_comes_on(s))
+        << "the X screen saver is held off for a window that never became full screen";
+}
+
 // Whether the pointer shows: the cursor the server draws has a pixel that is not transparent.
 bool pointer_shown(Display* display) {
     XFixesCursorImage* cursor = XFixesGetCursorImage(display);

@@ -6,11 +6,16 @@
 // pointer while it rests.
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/placement.h"
@@ -46,13 +51,31 @@ void report_failure(const char* reason) {
     std::fflush(stderr);
 }
 
+// SDL opens two X connections, and says only "x11 not available" when the
+// second cannot be had: the cause, when open files are at their limit.
+bool descriptors_exhausted(const char* failure, char* reason, size_t size) {
+    const int first = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int second = first >= 0 ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    const int error = errno;
+    if (first >= 0) close(first);
+    if (second >= 0) close(second);
+    if (second >= 0 || (error != EMFILE && error != ENFILE)) return false;
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    std::snprintf(reason, size, "%s: %s (at most %llu files may be open)", failure, std::strerror(error),
+                  static_cast<unsigned long long>(limit.rlim_cur));
+    return true;
+}
+
 // SDL says only "x11 not available" when the X display does not answer: name
-// the display instead.
+// the display instead, or the open files at their limit.
 void report_init_failure() {
     const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     char reason[256];
     if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0 &&
         x11_display_unreachable(reason, sizeof reason)) {
+        report_failure(reason);
+    } else if (descriptors_exhausted(SDL_GetError(), reason, sizeof reason)) {
         report_failure(reason);
     } else {
         report_failure(SDL_GetError());

@@ -1,12 +1,14 @@
 // How the program ends: Esc after the batch; at once from every wait by the
 // window's close button, Ctrl+C, Ctrl+Break or the window's destruction; with
 // status 1 when the display goes away; and the refusal when there is none.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -220,6 +222,43 @@ TEST_P(NoDisplay, PrintsTheRefusalAndAReasonAndEndsWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(Exit, NoDisplay, ::testing::Values(false, true), [](const auto& test) {
     return test.param ? "DisplayWithoutServer" : "NoDisplayVariable";
 });
+
+// Too few descriptors for SDL's two X connections (prlimit --nofile=4): the
+// refusal, and a reason that says why rather than SDL's bare "x11 not available".
+// The limit on open files (descriptor numbers below it) that leaves a child
+// started now, with its standard streams and whatever else it inherits
+// (ctest's log, for one), room for exactly one more descriptor.
+int limit_for_one_more_descriptor() {
+    std::vector<int> inherited{0, 1, 2};
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = fcntl(fd, F_GETFD);
+        if (fd > 2 && flags != -1 && (flags & FD_CLOEXEC) == 0) inherited.push_back(fd);
+    }
+    for (int limit = 1;; ++limit) {
+        const auto below =
+            std::count_if(inherited.begin(), inherited.end(), [&](int fd) { return fd < limit; });
+        if (limit - below == 1) return limit;
+    }
+}
+
+TEST(Exit, TooFewDescriptorsForTheDisplaySaysSo) {
+    Xvfb xvfb;
+    ASSERT_TRUE(xvfb.running()) << xvfb.error();
+    // Room for one X connection.
+    const std::string limit = std::to_string(limit_for_one_more_descriptor());
+    Child::Streams streams(Child::Input::kDevNull);
+    streams.args = {"--nofile=" + limit, KAVORT_PROGRAM};
+    Child program("/usr/bin/prlimit", xvfb.display(), streams);
+    ASSERT_TRUE(program.started());
+    const auto status = program.wait_exit(milliseconds(60000));
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program.output(), "\n  this program runs on VGA 16 color only\n");
+    EXPECT_EQ(program.errors(),
+              "kavort: cannot open a window: x11 not available: Too many open files (at most " + limit +
+                  " files may be open)\n");
+}
 
 // Resized and at once destroyed by another client, in one xdotool command: the
 // requests the resize set off in the program fail with errors that name other

@@ -243,6 +243,12 @@ int limit_for_one_more_descriptor() {
 }
 
 TEST(Exit, TooFewDescriptorsForTheDisplaySaysSo) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime needs descriptors of its own: UndefinedBehavior
+    // Sanitizer's vptr check tests memory through a pipe, and without one
+    // takes the program's first objects for bad ones.
+    GTEST_SKIP() << "no room for the sanitizers' own descriptors";
+#endif
     Xvfb xvfb;
     ASSERT_TRUE(xvfb.running()) << xvfb.error();
     // Room for one X connection.

@@ -90,15 +90,19 @@ bool repeat_release(const XKeyEvent& release) {
     return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time;
 }
 
-void note_keys_held_at_focus(const XFocusChangeEvent& focus) {
-    if (focus.window != g_window || focus.mode != NotifyNormal || focus.detail == NotifyPointer ||
-        focus.detail == NotifyInferior) {
-        return;
-    }
-    char keys[32];
-    XQueryKeymap(focus.display, keys);
+// The keys held as the window got the focus, from the KeymapNotify the
+// server sends right after the FocusIn: the state at that moment, not at the
+// moment the event is read, when a key typed into the window since may be down.
+bool g_keymap_awaited = false;
+
+void note_focus(const XFocusChangeEvent& focus) {
+    g_keymap_awaited = focus.window == g_window && focus.mode == NotifyNormal &&
+                       focus.detail != NotifyPointer && focus.detail != NotifyInferior;
+}
+
+void note_keys_held_at_focus(const XKeymapEvent& keymap) {
     for (unsigned code = 0; code < 256; ++code)
-        g_held_before_focus[code] = (keys[code / 8] & (1 << (code % 8))) != 0;
+        g_held_before_focus[code] = (keymap.key_vector[code / 8] & (1 << (code % 8))) != 0;
 }
 
 // A held key's press is being dropped: SDL's text for it goes too.
@@ -121,7 +125,9 @@ int watch_events(void*, SDL_Event* event) {
         window_gone();
         return 0;
     }
-    if (x.type == FocusIn) note_keys_held_at_focus(x.xfocus);
+    const bool keymap_awaited = std::exchange(g_keymap_awaited, false);
+    if (x.type == FocusIn) note_focus(x.xfocus);
+    if (x.type == KeymapNotify && keymap_awaited) note_keys_held_at_focus(x.xkeymap);
     // The state, or the window's size and place (which a window manager that
     // went away leaves at their old values, without a word on the state).
     if ((x.type == PropertyNotify && x.xproperty.window == g_window && x.xproperty.atom == g_state_atom) ||

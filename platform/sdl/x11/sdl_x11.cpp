@@ -110,12 +110,15 @@ void note_focus(const XFocusChangeEvent& focus) {
                        focus.detail != NotifyPointer && focus.detail != NotifyInferior;
 }
 
-// Key codes start at 8: the server sends the bits of keys 8 to 255 only, and
-// Xlib leaves the vector's first byte as it found it. Key code 0 is the
-// input method's finished character, never a held key.
+// Key codes start at 8: Xlib leaves the vector's first byte unset, and key
+// code 0 is a character an input method finished, never a key.
+constexpr unsigned kFirstKeyCode = 8;
+
 void note_keys_held_at_focus(const XKeymapEvent& keymap) {
-    for (unsigned code = 0; code < 256; ++code)
-        g_held_before_focus[code] = code >= 8 && (keymap.key_vector[code / 8] & (1 << (code % 8))) != 0;
+    for (unsigned code = 0; code < 256; ++code) {
+        g_held_before_focus[code] =
+            code >= kFirstKeyCode && (keymap.key_vector[code / 8] & (1 << (code % 8))) != 0;
+    }
 }
 
 // A held key's press is being dropped: SDL's text for it goes too.

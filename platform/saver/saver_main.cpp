@@ -1,5 +1,6 @@
-// The screen saver: the animation as an xscreensaver hack. Reads its options,
-// arms SIGTERM and SIGINT to end it at once, starts the random sequence at a
+// The screen saver: the animation as an xscreensaver hack. Keeps its closed
+// standard descriptors from the display connection, reads its options, arms
+// SIGTERM and SIGINT to end it at once, starts the random sequence at a
 // point of this run's own (or --seed's), gives the start options as key
 // commands for the animation to read before its first frame, and runs it.
 #include <signal.h>
@@ -13,6 +14,7 @@
 
 #include "animation.h"
 #include "core/keyboard.h"
+#include "posix/descriptors.h"
 #include "saver/saver_backend.h"
 #include "saver/saver_options.h"
 #include "services/services.h"
@@ -35,6 +37,8 @@ uint64_t run_entropy() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file, so that the display connection takes none of 0 to 2.
+    posix::open_closed_standard_descriptors();
     const saver::ParseResult parsed = saver::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok) {
         std::fprintf(stderr, "kavort: %s\n", parsed.error.c_str());

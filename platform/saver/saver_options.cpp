@@ -114,6 +114,7 @@ bool take_environment_window(Options& options, const char* value, std::string& e
     }
     options.target = Target::kWindowId;
     options.window_id = *id;
+    options.xscreensaver_window = true;
     return true;
 }
 

@@ -34,6 +34,9 @@ struct Options {
     double vary_seconds = kDefaultVarySeconds;  // mean time between self-given commands; 0: never
     std::optional<uint32_t> seed;               // --seed: where the random sequence starts
     bool help = false;
+    // The window is the one xscreensaver named (XSCREENSAVER_WINDOW): the run
+    // ends when xscreensaver unblanks.
+    bool xscreensaver_window = false;
 };
 
 struct ParseResult {
@@ -52,7 +55,7 @@ std::optional<unsigned long> window_id(const std::string& text);
 
 // --root's window as xscreensaver names it in XSCREENSAVER_WINDOW, whose value
 // is `value` (null when unset): with --root and a value that is not empty the
-// target becomes that window. False, with a line for `error`, for a value that
+// target becomes that window, marked as xscreensaver's. False, with a line for `error`, for a value that
 // is no window id; the options are then unchanged.
 bool take_environment_window(Options& options, const char* value, std::string& error);
 

@@ -1,7 +1,7 @@
 // The saver's output: plain Xlib on a window it is given (xscreensaver's, a
 // preview's, the root window) or one of its own. It follows the window's size,
 // shows the picture where the desktop program would, ends when the window
-// goes, waits in poll() on the X connection, and gives itself the attract
+// goes or xscreensaver unblanks, waits in poll() on the X connection, and gives itself the attract
 // mode's key commands. Its standard streams are saver_streams.cpp's.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -55,14 +55,35 @@ bool g_probe_failed = false;
 
 [[noreturn]] void window_gone() { services::end_program(0); }
 
-// The window drawn on destroyed by its owner: the run is over. Errors while a
-// given window is first looked at are answers; the rest go to Xlib's handler.
+// Under xscreensaver: the root window's _SCREENSAVER_STATUS, which xscreensaver
+// sets to 0 in its first slot the moment it unblanks, before it tells its
+// display process to end the hack. That process hears of it through an Xt
+// signal wake-up that can be missed until its next timer, seconds later; the
+// hack's own end wakes it. None until a window xscreensaver named is watched.
+Atom g_xscreensaver_status = None;
+
+bool xscreensaver_unblanked() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(g_display, DefaultRootWindow(g_display), g_xscreensaver_status, 0, 1,
+                                         False, XA_INTEGER, &type, &format, &count, &after, &data) == Success;
+    const bool unblanked =
+        read && type == XA_INTEGER && format == 32 && count >= 1 && reinterpret_cast<long*>(data)[0] == 0;
+    if (data != nullptr) XFree(data);
+    return unblanked;
+}
+
+// The window drawn on destroyed by its owner: the run is over, whichever
+// request failed for it. Errors while a given window is first looked at are
+// answers; the rest go to Xlib's handler.
 int filter_x_error(Display* display, XErrorEvent* error) {
     if (g_probing) {
         g_probe_failed = true;
         return 0;
     }
-    if (x11::error_says_window_gone(*error, g_window)) window_gone();
+    if (x11::error_after_window_gone(display, *error, g_window)) window_gone();
     return g_previous_handler(display, error);
 }
 
@@ -76,16 +97,35 @@ Window open_own_window() {
     XSetClassHint(g_display, w, &hint);
     g_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(g_display, w, &g_delete_window, 1);
+    // Whose window it is, for window managers and tools that end a program by its window.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* names[] = {host};
+        XTextProperty machine;
+        if (XStringListToTextProperty(names, 1, &machine) != 0) {
+            XSetWMClientMachine(g_display, w, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = getpid();
+    XChangeProperty(g_display, w, XInternAtom(g_display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     return w;
 }
 
 // The window's attributes and its events selected, with any X error caught:
-// false when there is no such window.
+// false when there is no such window. On xscreensaver's window, the root
+// window's property changes besides.
 bool watch_window(Window w, XWindowAttributes& attributes) {
     g_probing = true;
     g_probe_failed = false;
     const bool found = XGetWindowAttributes(g_display, w, &attributes) != 0;
-    if (found) XSelectInput(g_display, w, ExposureMask | StructureNotifyMask);
+    const Window root = DefaultRootWindow(g_display);
+    const long root_mask = g_options.xscreensaver_window ? PropertyChangeMask : NoEventMask;
+    if (found) XSelectInput(g_display, w, ExposureMask | StructureNotifyMask | (w == root ? root_mask : 0));
+    if (found && w != root && root_mask != NoEventMask) XSelectInput(g_display, root, root_mask);
+    if (root_mask != NoEventMask)
+        g_xscreensaver_status = XInternAtom(g_display, "_SCREENSAVER_STATUS", False);
     XSync(g_display, False);
     g_probing = false;
     return found && !g_probe_failed;
@@ -142,6 +182,12 @@ void handle(const XEvent& e) {
         case ClientMessage:
             if (g_own_window && static_cast<Atom>(e.xclient.data.l[0]) == g_delete_window) window_gone();
             break;
+        case PropertyNotify:
+            if (g_xscreensaver_status != None && e.xproperty.atom == g_xscreensaver_status &&
+                e.xproperty.window == DefaultRootWindow(g_display) && xscreensaver_unblanked()) {
+                window_gone();
+            }
+            break;
         default:
             break;
     }
@@ -197,6 +243,11 @@ bool video_open() {
     XWindowAttributes attributes;
     if (!watch_window(w, attributes)) {
         std::fprintf(stderr, "kavort: there is no window 0x%lx\n", static_cast<unsigned long>(w));
+        return give_up_window(w);
+    }
+    if (attributes.c_class == InputOnly) {
+        std::fprintf(stderr, "kavort: window 0x%lx is an InputOnly window, which cannot be drawn on\n",
+                     static_cast<unsigned long>(w));
         return give_up_window(w);
     }
     char reason[160];

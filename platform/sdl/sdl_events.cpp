@@ -156,6 +156,8 @@ void backend::pump_events() {
     if (!video_active()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) sdl_backend::handle_event(event);
+    // The window manager granted or ended full screen, on anyone's request.
+    if (sdl_backend::x11_take_state_change()) sdl_backend::video_follow_fullscreen();
     sdl_backend::video_pointer_rest(elapsed_ns());
     sdl_backend::video_present_if_due();
 }

@@ -6,9 +6,17 @@
 // pointer while it rests.
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "core/placement.h"
 #include "core/screen.h"
@@ -40,7 +48,7 @@ constexpr int kMinimumWidth = core::kMinimumWindowWidth, kMinimumHeight = core::
 // How long the pointer rests in full screen before it is hidden.
 constexpr int64_t kPointerRestNs = 2'500'000'000;
 
-// Full screen as the program last asked for it, and the pointer in it.
+// Full screen as the window is really in it, and the pointer in it.
 bool g_fullscreen = false;
 int64_t g_pointer_hide_ns = kNever;
 int g_pointer_x = 0, g_pointer_y = 0;  // where it was when last hidden
@@ -51,13 +59,31 @@ void report_failure(const char* reason) {
     std::fflush(stderr);
 }
 
+// SDL opens two X connections, and says only "x11 not available" when the
+// second cannot be had: the cause, when open files are at their limit.
+bool descriptors_exhausted(const char* failure, char* reason, size_t size) {
+    const int first = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int second = first >= 0 ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    const int error = errno;
+    if (first >= 0) close(first);
+    if (second >= 0) close(second);
+    if (second >= 0 || (error != EMFILE && error != ENFILE)) return false;
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    std::snprintf(reason, size, "%s: %s (at most %llu files may be open)", failure, std::strerror(error),
+                  static_cast<unsigned long long>(limit.rlim_cur));
+    return true;
+}
+
 // SDL says only "x11 not available" when the X display does not answer: name
-// the display instead.
+// the display instead, or the open files at their limit.
 void report_init_failure() {
     const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     char reason[256];
     if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0 &&
         x11_display_unreachable(reason, sizeof reason)) {
+        report_failure(reason);
+    } else if (descriptors_exhausted(SDL_GetError(), reason, sizeof reason)) {
         report_failure(reason);
     } else {
         report_failure(SDL_GetError());
@@ -118,6 +144,37 @@ void name_the_program() {
     SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Showing a line animation full screen");
 }
 
+// Without a session bus there is nobody to tell of full screen, and libdbus,
+// which SDL connects with as its video starts, would start one (dbus-launch
+// --autolaunch: a dbus-daemon left running and files under ~/.dbus). The bus
+// is there when its address is set or the user bus is in the runtime folder,
+// where libdbus looks by itself.
+bool session_bus_absent() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return true;
+    struct stat info;
+    return stat((std::string(runtime) + "/bus").c_str(), &info) != 0 || !S_ISSOCK(info.st_mode);
+}
+
+// libdbus's own word for no bus, for as long as SDL's video starts: SDL asks
+// once, and after that failure never again in the process's life. The probe
+// for hardware OpenGL, forked meanwhile, keeps it.
+class NoSessionBus {
+public:
+    NoSessionBus() : set_(session_bus_absent()) {
+        if (set_) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+    ~NoSessionBus() {
+        if (set_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    NoSessionBus(const NoSessionBus&) = delete;
+    NoSessionBus& operator=(const NoSessionBus&) = delete;
+
+private:
+    bool set_;
+};
+
 void destroy_all() {
     set_fullscreen_state(false);
     if (g_output != nullptr) g_output->close();
@@ -174,19 +231,33 @@ bool make_window() {
     return g_output != nullptr;
 }
 
+// Asked for (SDL's flag) and there (the window manager's word and the window's size).
+bool really_fullscreen() {
+    return (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0 && x11_fullscreen_granted(g_window);
+}
+
 }  // namespace
+
+void video_follow_fullscreen() {
+    if (g_window != nullptr) set_fullscreen_state(really_fullscreen());
+}
 
 void video_window_changed() {
     if (g_window == nullptr) return;
     g_output->resize();
     pacing_window_changed();
+    video_follow_fullscreen();
 }
 
+// Alt+Enter goes by the window's real state: out of full screen when it is
+// there, else in, even where SDL still counts a full screen that someone else
+// ended (SDL ignores a request for the state it thinks the window is in).
 void video_toggle_fullscreen() {
     if (g_window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
-        set_fullscreen_state(!full);
+    const bool asked = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool full = really_fullscreen();
+    if (asked) SDL_SetWindowFullscreen(g_window, 0);
+    if (!full) SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     video_window_changed();
 }
 
@@ -239,8 +310,12 @@ bool video_open() {
     }
     // Before the probe starts, so that its SDL opens no input method either.
     compose_before_video();
-    if (!render_driver_named()) gl_probe_start();
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    bool started = false;
+    {
+        const NoSessionBus no_bus;
+        if (!render_driver_named()) gl_probe_start();
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     compose_after_video();
     if (!started) {
         report_init_failure();

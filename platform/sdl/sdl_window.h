@@ -18,7 +18,9 @@ void video_window_changed();  // resized or moved to another display
 void video_toggle_fullscreen();
 
 // Full screen: the screen saver is held off and the pointer hidden, shown
-// again while it moves and hidden after it rests.
+// again while it moves and hidden after it rests, for as long as the window
+// really is in full screen, whoever asked for it or ended it.
+void video_follow_fullscreen();
 void video_pointer_moved();
 // When the resting pointer is to be hidden, kNever when nothing waits.
 int64_t video_pointer_deadline();

@@ -38,4 +38,32 @@ bool error_says_window_gone(const XErrorEvent& error, Window window) {
            (error.error_code == BadWindow || error.error_code == BadDrawable);
 }
 
+namespace {
+
+bool g_probe_failed = false;
+
+int note_probe_error(Display*, XErrorEvent*) {
+    g_probe_failed = true;
+    return 0;
+}
+
+}  // namespace
+
+bool error_after_window_gone(Display* display, const XErrorEvent& error, Window window) {
+    if (window == 0) return false;
+    if (error_says_window_gone(error, window)) return true;
+    Display* probe = XOpenDisplay(DisplayString(display));
+    if (probe == nullptr) return false;
+    // The handler is the process's: the probe's own errors come to this one meanwhile.
+    const XErrorHandler previous = XSetErrorHandler(note_probe_error);
+    g_probe_failed = false;
+    XWindowAttributes attributes;
+    const bool found = XGetWindowAttributes(probe, window, &attributes) != 0;
+    XSync(probe, False);
+    const bool gone = !found || g_probe_failed;
+    XSetErrorHandler(previous);
+    XCloseDisplay(probe);
+    return gone;
+}
+
 }  // namespace x11

@@ -28,4 +28,11 @@ int end_for_lost_display(Display* display);
 // window was destroyed by its owner.
 bool error_says_window_gone(const XErrorEvent& error, Window window);
 
+// True when `error`, on `display`, came of `window` (not 0) being destroyed by
+// another client: it says so itself, or `window` no longer exists. A request
+// in flight when the window went can fail on another resource id (0 or a
+// child's were seen), so any error is checked, on a connection of its own:
+// an error handler may not talk to the display it was called for.
+bool error_after_window_gone(Display* display, const XErrorEvent& error, Window window);
+
 }  // namespace x11

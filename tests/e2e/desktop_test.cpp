@@ -5,6 +5,7 @@
 // and place under a real window manager (openbox).
 // gtest before the X headers: Xlib defines None.
 #include "e2e_test.h"
+#include "program_wrapper.h"
 #include "wayland_session.h"
 
 #include <X11/Xatom.h>
@@ -12,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -191,6 +194,159 @@ TEST_P(ScreenSaver, HeldOffInFullScreenOnlyAndInTheProgramsName) {
     EXPECT_TRUE(wait_until([&] { return x_screen_saver_state(d) == ScreenSaverOn; }, kPictureTimeout))
         << "the X screen saver did not come on after full screen";
     EXPECT_TRUE(s.child().running());
+}
+
+// The session bus processes (dbus-daemon, dbus-launch) started for the X
+// display `display`: libdbus's autolaunch passes its environment on to them.
+std::vector<pid_t> bus_processes_for(const std::string& display) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        std::getline(comm, command);
+        if (command != "dbus-daemon" && command != "dbus-launch") continue;
+        std::ifstream environ(entry.path() / "environ");
+        for (std::string variable; std::getline(environ, variable, '\0');) {
+            if (variable == "DISPLAY=" + display) found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+// With no session bus (DBUS_SESSION_BUS_ADDRESS unset and no user bus in the
+// runtime folder) there is nobody to tell, and the program starts none:
+// libdbus, through SDL, would run dbus-launch --autolaunch (dbus-x11, in the
+// test packages), which leaves a dbus-daemon running and writes ~/.dbus.
+// Full screen holds off the X screen saver alone then.
+TEST(NoSessionBus, NoneStartedAndFullScreenHoldsOffTheXScreenSaverAlone) {
+    ProgramWrapper wrapper(KAVORT_PROGRAM, "",
+                           "unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR\n"
+                           "HOME=\"$(dirname \"$0\")/home\"; export HOME; mkdir -p \"$HOME\"");
+    ASSERT_FALSE(wrapper.script().empty());
+    Session s(wrapper.script());
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.wait_title());
+    Display* d = s.x().display();
+    XSetScreenSaver(d, 1, 0, DontPreferBlanking, AllowExposures);
+    s.x().sync();
+    ASSERT_TRUE(s.x().grant_fullscreen(
+        s.window(), [&] { s.x().tap_with(XK_Alt_L, XK_Return); }, kPictureTimeout))
+        << "no request for fullscreen";
+    // Longer than the timeout: had it not been suspended, it would have come on.
+    sleep_for(milliseconds(3000));
+    EXPECT_NE(x_screen_saver_state(d), ScreenSaverOn) << "the X screen saver came on in full screen";
+    s.x().tap_with(XK_Alt_L, XK_Return);
+    EXPECT_TRUE(wait_until([&] { return x_screen_saver_state(d) == ScreenSaverOn; }, kPictureTimeout))
+        << "the X screen saver did not come on after full screen";
+
+    s.x().close_window(s.window());
+    const auto status = s.child().wait_exit(milliseconds(30000));
+    ASSERT_TRUE(status) << "still running after the window was closed";
+    EXPECT_EQ(*status, 0) << s.child().errors();
+    const std::vector<pid_t> started = bus_processes_for(s.display());
+    for (pid_t pid : started) kill(pid, SIGTERM);
+    EXPECT_TRUE(started.empty()) << started.size() << " session bus processes started and left running";
+    EXPECT_FALSE(std::filesystem::exists(wrapper.file("home/.dbus"))) << "~/.dbus written";
+}
+
+// Full screen ended by another client, as a window manager's key binding or
+// `wmctrl -b remove,fullscreen` ends it: a _NET_WM_STATE remove request to the
+// root window, which the window manager carries out; without one the test
+// does what it would, the state taken off and the window put back at 640 x 480.
+void end_fullscreen_from_outside(XClient& x, Window w) {
+    Display* d = x.display();
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    if (x.window_manager()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 0;  // _NET_WM_STATE_REMOVE
+        e.xclient.data.l[1] = static_cast<long>(fullscreen);
+        e.xclient.data.l[3] = 2;  // from a pager, a tool of the user's
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+        XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+        XMoveResizeWindow(d, w, 100, 100, 640, 480);
+    }
+    x.sync();
+}
+
+// The X screen saver set to come on after a second without input.
+void quick_screen_saver(XClient& x) {
+    XSetScreenSaver(x.display(), 1, 0, DontPreferBlanking, AllowExposures);
+    x.sync();
+}
+
+// Alt+Enter and its request granted; true once the X screen saver has stayed
+// off for longer than it takes to come on.
+bool fullscreen_holds_off_the_screen_saver(Session& s) {
+    if (!s.x().grant_fullscreen(
+            s.window(), [&] { s.x().tap_with(XK_Alt_L, XK_Return); }, kPictureTimeout)) {
+        ADD_FAILURE() << "no request for fullscreen";
+        return false;
+    }
+    sleep_for(milliseconds(3000));
+    return x_screen_saver_state(s.x().display()) != ScreenSaverOn;
+}
+
+bool screen_saver_comes_on(Session& s) {
+    return wait_until([&] { return x_screen_saver_state(s.x().display()) == ScreenSaverOn; },
+                      kPictureTimeout);
+}
+
+// Full screen left by another client's hand: the program follows the
+// window's real state, so the X screen saver is let go at once, and the next
+// Alt+Enter asks for full screen again (not to leave the one it thought it had).
+TEST(FullScreenState, EndedByAnotherClientLetsTheScreenSaverGoAndAltEnterGoesBack) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.wait_title());
+    quick_screen_saver(s.x());
+    ASSERT_TRUE(fullscreen_holds_off_the_screen_saver(s)) << "the X screen saver came on in full screen";
+    end_fullscreen_from_outside(s.x(), s.window());
+    EXPECT_TRUE(screen_saver_comes_on(s))
+        << "the X screen saver is still held off after full screen was ended";
+    EXPECT_TRUE(fullscreen_holds_off_the_screen_saver(s)) << "the next Alt+Enter did not hold it off again";
+    EXPECT_TRUE(s.child().running()) << s.child().errors();
+}
+
+// The window manager going away in full screen (`openbox --exit`) puts the
+// window back at its old size, the state it wrote left behind: that is no full
+// screen, and the X screen saver is let go.
+TEST(FullScreenState, EndedByTheWindowManagerGoingAwayLetsTheScreenSaverGo) {
+    SessionSetup setup;
+    setup.xvfb.window_manager = true;
+    Session s(KAVORT_PROGRAM, setup);
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.wait_title());
+    quick_screen_saver(s.x());
+    ASSERT_TRUE(fullscreen_holds_off_the_screen_saver(s)) << "the X screen saver came on in full screen";
+    Child::Streams streams(Child::Input::kDevNull);
+    streams.args = {"--exit"};
+    Child exit_openbox("/usr/bin/openbox", s.display(), streams);
+    ASSERT_TRUE(exit_openbox.wait_exit(milliseconds(30000)));
+    EXPECT_TRUE(screen_saver_comes_on(s))
+        << "the X screen saver is still held off after the window manager went";
+    EXPECT_TRUE(s.child().running()) << s.child().errors();
+}
+
+// With no window manager nobody grants full screen: Alt+Enter leaves a window,
+// and the X screen saver comes on as for any window.
+TEST(FullScreenState, NotGrantedWithoutAWindowManagerHoldsNothingOff) {
+    SessionSetup setup;
+    setup.xvfb.window_manager = false;
+    Session s(KAVORT_PROGRAM, setup);
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.wait_title());
+    quick_screen_saver(s.x());
+    s.x().tap_with(XK_Alt_L, XK_Return);
+    ASSERT_TRUE(s.x().wait_events_handled(s.window(), kPictureTimeout));
+    EXPECT_TRUE(screen_saver_comes_on(s))
+        << "the X screen saver is held off for a window that never became full screen";
 }
 
 // Whether the pointer shows: the cursor the server draws has a pixel that is not transparent.

@@ -1,15 +1,18 @@
 // How the program ends: Esc after the batch; at once from every wait by the
 // window's close button, Ctrl+C, Ctrl+Break or the window's destruction; with
 // status 1 when the display goes away; and the refusal when there is none.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "e2e_test.h"
 
@@ -219,6 +222,109 @@ TEST_P(NoDisplay, PrintsTheRefusalAndAReasonAndEndsWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(Exit, NoDisplay, ::testing::Values(false, true), [](const auto& test) {
     return test.param ? "DisplayWithoutServer" : "NoDisplayVariable";
 });
+
+// Too few descriptors for SDL's two X connections (prlimit --nofile=4): the
+// refusal, and a reason that says why rather than SDL's bare "x11 not available".
+// The limit on open files (descriptor numbers below it) that leaves a child
+// started now, with its standard streams and whatever else it inherits
+// (ctest's log, for one), room for exactly one more descriptor.
+int limit_for_one_more_descriptor() {
+    std::vector<int> inherited{0, 1, 2};
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = fcntl(fd, F_GETFD);
+        if (fd > 2 && flags != -1 && (flags & FD_CLOEXEC) == 0) inherited.push_back(fd);
+    }
+    for (int limit = 1;; ++limit) {
+        const auto below =
+            std::count_if(inherited.begin(), inherited.end(), [&](int fd) { return fd < limit; });
+        if (limit - below == 1) return limit;
+    }
+}
+
+TEST(Exit, TooFewDescriptorsForTheDisplaySaysSo) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime needs descriptors of its own: UndefinedBehavior
+    // Sanitizer's vptr check tests memory through a pipe, and without one
+    // takes the program's first objects for bad ones.
+    GTEST_SKIP() << "no room for the sanitizers' own descriptors";
+#endif
+    Xvfb xvfb;
+    ASSERT_TRUE(xvfb.running()) << xvfb.error();
+    // Room for one X connection.
+    const std::string limit = std::to_string(limit_for_one_more_descriptor());
+    Child::Streams streams(Child::Input::kDevNull);
+    streams.args = {"--nofile=" + limit, KAVORT_PROGRAM};
+    Child program("/usr/bin/prlimit", xvfb.display(), streams);
+    ASSERT_TRUE(program.started());
+    const auto status = program.wait_exit(milliseconds(60000));
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program.output(), "\n  this program runs on VGA 16 color only\n");
+    EXPECT_EQ(program.errors(),
+              "kavort: cannot open a window: x11 not available: Too many open files (at most " + limit +
+                  " files may be open)\n");
+}
+
+// Resized and at once destroyed by another client, in one xdotool command: the
+// requests the resize set off in the program fail with errors that name other
+// resources than the window (0, a child's), and still the program ends as
+// for a plain destruction.
+TEST(Exit, ResizedAndDestroyedByAnotherClientEndsWithStatusZeroAndNothingPrinted) {
+    START_PROGRAM(s);
+    ASSERT_TRUE(s.start_animation());
+    const std::string id = std::to_string(s.window());
+    Child::Streams streams(Child::Input::kDevNull);
+    streams.args = {"windowsize", id, "800", "600", "windowclose", id};
+    Child xdotool("/usr/bin/xdotool", s.display(), streams);
+    ASSERT_TRUE(xdotool.wait_exit(milliseconds(30000)));
+    const auto status = s.child().wait_exit(milliseconds(30000));
+    ASSERT_TRUE(status) << "still running after its window was destroyed";
+    EXPECT_EQ(*status, 0) << "standard error: " << s.child().errors();
+    EXPECT_EQ(s.child().errors(), "");
+}
+
+// Ctrl+C held down for another window when the program starts, the server
+// repeating its c: only presses typed into the window count, so the program
+// runs on with its title screen untouched (no c typed on it either); released
+// and typed again, Ctrl+C ends it.
+TEST(Exit, CtrlCAlreadyHeldAtStartDoesNothingUntilTypedAgain) {
+    const std::vector<XClient::KeyEvent> release{{XK_c, false}, {XK_Control_L, false}};
+    // Released on every path, from a client of its own.
+    struct Release {
+        std::string display;
+        std::vector<XClient::KeyEvent> keys;
+        ~Release() {
+            if (display.empty()) return;
+            XClient client(display);
+            if (client.connected()) client.send_keys(keys);
+        }
+    } held{"", release};
+    SessionSetup setup;
+    setup.prepare = [&](const std::string& display) {
+        XClient presser(display);
+        if (!presser.connected()) return false;
+        presser.set_auto_repeat(milliseconds(100), milliseconds(20));
+        held.display = display;
+        presser.send_keys({{XK_Control_L, true}, {XK_c, true}});
+        return true;
+    };
+    Session s(KAVORT_PROGRAM, setup);
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.wait_title()) << "standard error: " << s.child().errors();
+    // Well past the first repeats, each handled before the check.
+    sleep_for(milliseconds(1000));
+    ASSERT_TRUE(s.child().running()) << "ended by keys held before it started";
+    ASSERT_TRUE(s.x().wait_events_handled(s.window(), milliseconds(30000)));
+    EXPECT_TRUE(s.child().running()) << "ended by keys held before it started";
+    EXPECT_TRUE(s.wait_title(milliseconds(1000))) << "the held keys changed the title screen";
+
+    s.x().send_keys(release);
+    s.x().tap_with(XK_Control_L, XK_c);
+    const auto status = s.child().wait_exit(milliseconds(30000));
+    ASSERT_TRUE(status) << "Ctrl+C typed into the window did not end it";
+    EXPECT_EQ(*status, 0);
+}
 
 }  // namespace
 }  // namespace e2e

@@ -90,6 +90,8 @@ TEST(SaverOptions, XScreenSaverWindowIsRootsWindowWhenItIsAWindowId) {
         EXPECT_EQ(error, "");
         EXPECT_EQ(o.target, c.target) << c.args[0];
         EXPECT_EQ(o.window_id, c.window_id) << c.args[0];
+        // Only a window xscreensaver named ends with xscreensaver's unblanking.
+        EXPECT_EQ(o.xscreensaver_window, c.args[0] == "--root" && c.target == Target::kWindowId) << c.args[0];
     }
     for (const char* value : {"-1", " 0x10", "0x10 ", "0", "0x", "0x100000000", "12ab", "0x-1"}) {
         saver::Options o = parsed({"--root"});

@@ -6,7 +6,9 @@
 // GoogleTest before Xlib, whose macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,50 +216,116 @@ std::optional<int> xscreensaver_command(const std::string& display, const std::s
     return status;
 }
 
-using SaverUnderXScreenSaver = SaverLargeScreen;
+// Whether process `pid` is gone or a zombie (which has no command line).
+bool has_ended(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    return in.peek() == std::ifstream::traits_type::eof();
+}
+
+// The parent of process `pid`, from /proc; -1 when it cannot be read.
+pid_t parent_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    // "pid (name) state ppid ...": the name may hold spaces, not a closing parenthesis and a space.
+    const size_t close = line.rfind(") ");
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
+
+// xscreensaver as user nobody (it refuses to run as root) on the test's
+// display with -verbose, its screen blanked with -activate, and the one saver
+// copy it runs there.
+class SaverUnderXScreenSaver : public SaverLargeScreen {
+protected:
+    void TearDown() override {
+        if (!xscreensaver_) return;
+        xscreensaver_command(display(), "-exit");
+        xscreensaver_->wait_exit(milliseconds(10000));
+    }
+
+    // The saver's pid once it runs on xscreensaver's window and its ribbon moves.
+    void activate() {
+        ASSERT_TRUE(home_.ok()) << "cannot set up a home for user " << SaverHome::kUser;
+        Child::Streams streams(Child::Input::kDevNull);
+        streams.args = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                        "xscreensaver",  "-no-splash",    "-verbose"};
+        streams.environment = {"HOME=" + home_.home()};
+        xscreensaver_.emplace("/usr/bin/setpriv", display(), streams);
+        ASSERT_TRUE(xscreensaver_->started());
+
+        // -activate fails until xscreensaver runs and has claimed the display.
+        std::string errors;
+        ASSERT_TRUE(wait_until([&] { return xscreensaver_command(display(), "-activate", &errors) == 0; },
+                               kSaverTimeout, milliseconds(200)))
+            << "xscreensaver-command -activate: " << errors << "\nxscreensaver: " << log();
+
+        std::vector<pid_t> savers;
+        ASSERT_TRUE(wait_until([&] { return !(savers = processes_of(home_.program())).empty(); },
+                               kSaverTimeout, milliseconds(20)))
+            << "xscreensaver started no saver: " << log();
+        ASSERT_EQ(savers.size(), 1u);
+        saver_ = savers[0];
+        const std::string window = environment_variable(saver_, "XSCREENSAVER_WINDOW");
+        EXPECT_FALSE(window.empty()) << "the saver was given no window";
+        EXPECT_NE(std::stoul(window, nullptr, 0), DefaultRootWindow(x().display()));
+
+        // xscreensaver's window covers the screen, 1280 x 960: the picture at 2x.
+        EXPECT_TRUE(ribbon_moves(x(), DefaultRootWindow(x().display())))
+            << "no moving ribbon on the screen; xscreensaver: " << log();
+    }
+
+    // -deactivate, then the seconds until no saver copy runs (nullopt: still
+    // one after 10 s).
+    std::optional<double> deactivate() {
+        EXPECT_EQ(xscreensaver_command(display(), "-deactivate"), 0);
+        const auto asked = Clock::now();
+        const bool ended = wait_until([&] { return processes_of(home_.program()).empty(); },
+                                      milliseconds(10000), milliseconds(10));
+        const double took = seconds_since(asked);
+        std::printf("the saver ended %.3f s after -deactivate\n", took);
+        if (!ended) return std::nullopt;
+        return took;
+    }
+
+    std::string log() const { return xscreensaver_ ? xscreensaver_->errors() : ""; }
+
+    SaverHome home_;
+    std::optional<Child> xscreensaver_;
+    pid_t saver_ = -1;
+};
 
 TEST_F(SaverUnderXScreenSaver, ActivateRunsItOnTheSaverWindowAndDeactivateEndsItAtOnce) {
-    SaverHome home;
-    ASSERT_TRUE(home.ok()) << "cannot set up a home for user " << SaverHome::kUser;
+    activate();
+    if (HasFatalFailure()) return;
+    const auto took = deactivate();
+    ASSERT_TRUE(took) << "the saver still runs 10 s after -deactivate; xscreensaver: " << log();
+    EXPECT_LT(*took, 2.0) << "the saver took " << *took << " s to end; xscreensaver: " << log();
+}
 
-    // xscreensaver refuses to run as root.
-    Child::Streams streams(Child::Input::kDevNull);
-    streams.args = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                    "xscreensaver",  "-no-splash",    "-verbose"};
-    streams.environment = {"HOME=" + home.home()};
-    Child xscreensaver("/usr/bin/setpriv", display(), streams);
-    ASSERT_TRUE(xscreensaver.started());
-
-    // -activate fails until xscreensaver runs and has claimed the display.
-    std::string errors;
-    ASSERT_TRUE(wait_until([&] { return xscreensaver_command(display(), "-activate", &errors) == 0; },
-                           kSaverTimeout, milliseconds(200)))
-        << "xscreensaver-command -activate: " << errors << "\nxscreensaver: " << xscreensaver.errors();
-
-    std::vector<pid_t> savers;
-    ASSERT_TRUE(wait_until([&] { return !(savers = processes_of(home.program())).empty(); }, kSaverTimeout,
-                           milliseconds(20)))
-        << "xscreensaver started no saver: " << xscreensaver.errors();
-    ASSERT_EQ(savers.size(), 1u);
-    const std::string window = environment_variable(savers[0], "XSCREENSAVER_WINDOW");
-    EXPECT_FALSE(window.empty()) << "the saver was given no window";
-    EXPECT_NE(std::stoul(window, nullptr, 0), DefaultRootWindow(x().display()));
-
-    // xscreensaver's window covers the screen, 1280 x 960: the picture at 2x.
-    EXPECT_TRUE(ribbon_moves(x(), DefaultRootWindow(x().display())))
-        << "no moving ribbon on the screen; xscreensaver: " << xscreensaver.errors();
-
-    ASSERT_EQ(xscreensaver_command(display(), "-deactivate"), 0);
-    const auto asked = Clock::now();
-    const bool ended = wait_until([&] { return processes_of(home.program()).empty(); }, milliseconds(10000),
-                                  milliseconds(10));
-    const double took = seconds_since(asked);
-    std::printf("the saver ended %.3f s after -deactivate\n", took);
-    EXPECT_TRUE(ended) << "the saver still runs 10 s after -deactivate";
-    EXPECT_LT(took, 2.0) << "the saver took " << took << " s to end";
-
-    xscreensaver_command(display(), "-exit");
-    xscreensaver.wait_exit(milliseconds(10000));
+// xscreensaver unblanks at once, but its display process, which runs the saver,
+// hears of it through an Xt signal wake-up that a signal arriving just before
+// its wait misses until its next timer or event, seconds later. The saver
+// ends on xscreensaver's own word (its status on the root window) instead, and
+// its end wakes the display process. Here that process is stopped while
+// -deactivate is sent, as a missed wake-up leaves it, and let go afterwards.
+TEST_F(SaverUnderXScreenSaver, DeactivateEndsItAtOnceWhileTheDisplayProcessIsLate) {
+    activate();
+    if (HasFatalFailure()) return;
+    const pid_t display_process = parent_of(saver_);
+    ASSERT_GT(display_process, 1);
+    ASSERT_EQ(kill(display_process, SIGSTOP), 0);
+    const auto took = deactivate();
+    kill(display_process, SIGCONT);
+    ASSERT_TRUE(took) << "the saver still runs 10 s after -deactivate; xscreensaver: " << log();
+    EXPECT_LT(*took, 2.0) << "the saver took " << *took << " s to end; xscreensaver: " << log();
+    // Let go, the display process takes its window away and ends.
+    EXPECT_TRUE(wait_until([&] { return has_ended(display_process); }, milliseconds(10000)))
+        << "xscreensaver's display process still runs; xscreensaver: " << log();
 }
 
 // ---- a window it is given ----------------------------------------------------
@@ -529,15 +597,59 @@ TEST_F(SaverEnds, WhenItsGivenWindowIsDestroyed) {
     EXPECT_EQ(*status, 0) << saver.errors();
 }
 
+// Its own window says whose it is, as window managers and tools that end a
+// program by its window read it: _NET_WM_PID and WM_CLIENT_MACHINE.
+std::optional<long> window_pid(Display* d, Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<long> pid;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1) {
+        pid = reinterpret_cast<long*>(data)[0];
+    }
+    if (data != nullptr) XFree(data);
+    return pid;
+}
+
 TEST_F(SaverEnds, WhenItsOwnWindowIsClosed) {
     Child saver = start_saver(saver_args({}));
     const auto w = x().find_window(kWindowTitle, kSaverTimeout);
     ASSERT_TRUE(w) << saver.errors();
     ASSERT_TRUE(ribbon_moves(x(), *w)) << saver.errors();
+    EXPECT_EQ(window_pid(x().display(), *w), saver.pid());
+    XTextProperty machine{};
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    ASSERT_NE(XGetWMClientMachine(x().display(), *w, &machine), 0) << "no WM_CLIENT_MACHINE";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(machine.value), machine.nitems), host);
+    XFree(machine.value);
     x().close_window(*w);
     const auto status = saver.wait_exit(milliseconds(10000));
     ASSERT_TRUE(status) << "still running after WM_DELETE_WINDOW";
     EXPECT_EQ(*status, 0) << saver.errors();
+}
+
+// Started with its standard descriptors closed, as a session's autostart may:
+// they are /dev/null to it, so the display connection takes none of them, and
+// it draws and ends as ever.
+TEST_F(SaverEnds, WithItsStandardDescriptorsClosedAtStartAsEver) {
+    const Window w = make_window(640, 480);
+    Child saver("/bin/sh", display(),
+                saver_args({"-c", "exec \"$0\" --window-id " + hex(w) + " <&- >&- 2>&-", KAVORT_SAVER}));
+    ASSERT_TRUE(ribbon_moves(x(), w));
+    for (int fd = 0; fd <= 2; ++fd) {
+        std::error_code error;
+        const fs::path target =
+            fs::read_symlink("/proc/" + std::to_string(saver.pid()) + "/fd/" + std::to_string(fd), error);
+        EXPECT_EQ(error ? "(closed)" : target.string(), "/dev/null") << "descriptor " << fd;
+    }
+    x().destroy_window(w);
+    const auto status = saver.wait_exit(milliseconds(10000));
+    ASSERT_TRUE(status) << "still running after its window was destroyed";
+    EXPECT_EQ(*status, 0);
 }
 
 // Its own window taken off the screen and put back by another client: the
@@ -566,8 +678,17 @@ TEST_F(SaverEnds, WithStatusOneAndTheReasonWhenItCannotDraw) {
         std::vector<std::string> args;
         std::string reason;
     };
+    // A window for input only, as a settings dialog might hand over by mistake.
+    Display* d = x().display();
+    XSetWindowAttributes none{};
+    const Window input_only =
+        XCreateWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 0, InputOnly, CopyFromParent, 0, &none);
+    x().sync();
     const CannotDraw cases[] = {
         {display(), {"--window-id", "0x1fffff0"}, "kavort: there is no window 0x1fffff0\n"},
+        {display(),
+         {"--window-id", hex(input_only)},
+         "kavort: window " + hex(input_only) + " is an InputOnly window, which cannot be drawn on\n"},
         {"", {"--root"}, "kavort: cannot open display \"\"\n"},
         {"", {"--window"}, "kavort: cannot open display \"\"\n"},
         // A screen the server does not have.

@@ -8,8 +8,8 @@
 //
 // A window destroyed by another client (xdotool windowclose, a crashing window
 // manager) ends the program as a close does, with status 0: its DestroyNotify,
-// or the first error about the window, asks the event loop to quit, and errors
-// about the dead window on the way out are dropped. SDL is then not asked to
+// or the first error that came of its going (whatever resource the error
+// names), asks the event loop to quit, and X errors on the way out are dropped. SDL is then not asked to
 // take the window down: it would hide it first and wait for an UnmapNotify that
 // a window that no longer exists never gets (under a window manager it often
 // has none left to get), so the program ends at once instead.
@@ -40,8 +40,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/keyboard.h"
+#include "sdl/sdl_backend.h"
 #include "sdl/sdl_syswm.h"
 #include "sdl/x11/sdl_x11.h"
 #include "x11/x_connection.h"
@@ -51,6 +53,9 @@ namespace {
 XErrorHandler g_previous_handler = nullptr;
 Window g_window = 0;  // the program's X window, 0 until it is watched
 bool g_window_gone = false;
+// _NET_WM_STATE, and whether the window's, its size or its place changed since last asked.
+Atom g_state_atom = None;
+bool g_state_changed = false;
 
 void window_gone() {
     if (g_window_gone) return;
@@ -62,8 +67,9 @@ void window_gone() {
 
 int filter_x_error(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-    if (g_window_gone && g_window != 0 && error->resourceid == g_window) return 0;
-    if (x11::error_says_window_gone(*error, g_window)) {
+    // Once the window is gone every request about it or its children may fail.
+    if (g_window_gone) return 0;
+    if (x11::error_after_window_gone(display, *error, g_window)) {
         window_gone();
         return 0;
     }
@@ -80,18 +86,81 @@ int filter_x_error(Display* display, XErrorEvent* error) {
 // what the server says.
 bool g_after_key_press = false;  // the event before this one was a raw key press
 
+// Keys already held down when the window got the keyboard focus (Ctrl+C held
+// for another window), by X key code: only a press typed into the window
+// counts, so theirs, the server's repeats, are dropped until the key is
+// released. Without detectable auto-repeat each repeat comes as a release and
+// a press of the same time, queued together: such a release is not the key's.
+bool g_held_before_focus[256] = {};
+
+bool repeat_release(const XKeyEvent& release) {
+    if (XPending(release.display) == 0) return false;
+    XEvent next;
+    XPeekEvent(release.display, &next);
+    return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time;
+}
+
+// The keys held as the window got the focus, from the KeymapNotify the
+// server sends right after the FocusIn: the state at that moment, not at the
+// moment the event is read, when a key typed into the window since may be down.
+bool g_keymap_awaited = false;
+
+void note_focus(const XFocusChangeEvent& focus) {
+    g_keymap_awaited = focus.window == g_window && focus.mode == NotifyNormal &&
+                       focus.detail != NotifyPointer && focus.detail != NotifyInferior;
+}
+
+// Key codes start at 8: Xlib leaves the vector's first byte unset, and key
+// code 0 is a character an input method finished, never a key.
+constexpr unsigned kFirstKeyCode = 8;
+
+void note_keys_held_at_focus(const XKeymapEvent& keymap) {
+    for (unsigned code = 0; code < 256; ++code) {
+        g_held_before_focus[code] =
+            code >= kFirstKeyCode && (keymap.key_vector[code / 8] & (1 << (code % 8))) != 0;
+    }
+}
+
+// A held key's press is being dropped: SDL's text for it goes too.
+bool g_dropping_press = false;
+
 int watch_events(void*, SDL_Event* event) {
     const bool after_key_press = g_after_key_press;
     g_after_key_press = false;
     if (event->type == SDL_KEYDOWN) return after_key_press ? 1 : 0;
+    if (event->type == SDL_TEXTINPUT && g_dropping_press) {
+        g_dropping_press = false;
+        return 0;
+    }
     if (event->type != SDL_SYSWMEVENT) return 1;
+    g_dropping_press = false;
     const SDL_SysWMmsg* msg = event->syswm.msg;
     if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return 0;
-    if (msg->msg.x11.event.type == DestroyNotify && msg->msg.x11.event.xdestroywindow.window == g_window) {
+    const XEvent& x = msg->msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == g_window) {
         window_gone();
         return 0;
     }
-    if (msg->msg.x11.event.type != KeyPress) return 0;
+    const bool keymap_awaited = std::exchange(g_keymap_awaited, false);
+    if (x.type == FocusIn) note_focus(x.xfocus);
+    if (x.type == KeymapNotify && keymap_awaited) note_keys_held_at_focus(x.xkeymap);
+    // The state, or the window's size and place (which a window manager that
+    // went away leaves at their old values, without a word on the state).
+    if ((x.type == PropertyNotify && x.xproperty.window == g_window && x.xproperty.atom == g_state_atom) ||
+        (x.type == ConfigureNotify && x.xconfigure.window == g_window) ||
+        (x.type == ReparentNotify && x.xreparent.window == g_window)) {
+        g_state_changed = true;
+    }
+    if (x.type == KeyRelease && x.xkey.keycode < 256 && g_held_before_focus[x.xkey.keycode] &&
+        !repeat_release(x.xkey)) {
+        g_held_before_focus[x.xkey.keycode] = false;
+    }
+    if (x.type != KeyPress) return 0;
+    // Dropped with SDL's key press after it, and the text SDL makes of it.
+    if (x.xkey.keycode < 256 && g_held_before_focus[x.xkey.keycode]) {
+        g_dropping_press = true;
+        return 0;
+    }
     // Key code 0 is a character the input method finished, which SDL does not report.
     g_after_key_press = msg->msg.x11.event.xkey.keycode != 0;
     return 1;
@@ -138,6 +207,7 @@ void watch_x11_window(SDL_Window* window) {
     if (!window_system_info(window, SDL_SYSWM_X11, info)) return;
     g_window = info.info.x11.window;
     g_window_gone = false;
+    g_state_atom = XInternAtom(info.info.x11.display, "_NET_WM_STATE", False);
     SDL_SetEventFilter(watch_events, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -167,6 +237,8 @@ bool x11_display_unreachable(char* reason, size_t size) {
     XCloseDisplay(display);
     return false;
 }
+
+bool x11_take_state_change() { return std::exchange(g_state_changed, false); }
 
 void x11_end_if_window_gone(int status) {
     if (!g_window_gone) return;

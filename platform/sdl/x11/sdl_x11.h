@@ -23,6 +23,9 @@ void watch_x11_window(SDL_Window* window);
 // without asking SDL for anything more (backend::video_close calls it first,
 // with 0 as for a close; exit_process before that, with the status it was given).
 void x11_end_if_window_gone(int status);
+// Whether the window's _NET_WM_STATE, size or place changed since the last
+// call: the window manager may have granted or ended full screen.
+bool x11_take_state_change();
 // True, with the reason written to `reason`, when the X display that DISPLAY
 // names cannot be opened.
 bool x11_display_unreachable(char* reason, size_t size);

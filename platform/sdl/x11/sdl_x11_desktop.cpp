@@ -1,5 +1,5 @@
-// X11 only: the frame a window manager puts around the window, and the X
-// screen saver let go after full screen.
+// X11 only: the frame a window manager puts around the window, whether full
+// screen is really there, and the X screen saver let go after full screen.
 //
 // The frame is known before the window is sized and placed, so that window
 // and frame together fit the work area and sit in its middle.
@@ -16,6 +16,7 @@
 #include <X11/extensions/scrnsaver.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -124,6 +125,45 @@ bool x11_frame_extents(Frame& frame) {
     }
     XCloseDisplay(display);
     return known;
+}
+
+bool x11_fullscreen_granted(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool held = false;
+    if (XGetWindowProperty(display, info.info.x11.window, state, 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        held = std::find(atoms, atoms + count, fullscreen) != atoms + count;
+    }
+    if (data != nullptr) XFree(data);
+    if (!held) return false;
+    // Where the window is, from the server: SDL counts a full screen window
+    // at its display's origin and size whatever the server says.
+    XWindowAttributes attributes;
+    Window child = 0;
+    int x = 0, y = 0;
+    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 ||
+        XTranslateCoordinates(display, info.info.x11.window, attributes.root, 0, 0, &x, &y, &child) == 0) {
+        return false;
+    }
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && x <= bounds.x && y <= bounds.y &&
+            x + attributes.width >= bounds.x + bounds.w && y + attributes.height >= bounds.y + bounds.h) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Without a screen saver on the session bus SDL suspends the X server's, but

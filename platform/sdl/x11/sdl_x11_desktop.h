@@ -19,5 +19,10 @@ struct Frame {
 bool x11_frame_extents(Frame& frame);
 // Lets the X screen saver run again after full screen suspended it.
 void x11_screen_saver_resume(SDL_Window* window);
+// Whether the window's full screen, which SDL's flags say was asked for, is
+// really there: the window manager's _NET_WM_STATE holds it and the window
+// covers its display (one that has gone away leaves the state behind on a
+// window at its old size, and with none nobody grants it). True off X11.
+bool x11_fullscreen_granted(SDL_Window* window);
 
 }  // namespace sdl_backend

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/clock.h"
 #include "input.h"
 #include "saver/saver_attract.h"
 #include "services/services.h"
@@ -27,13 +28,18 @@ using win32_backend::g_window;
 constexpr wchar_t kClassName[] = L"KAVORT screen saver";
 // A pointer move the saver overlooks: a desk's tremor, an optical mouse's jitter.
 constexpr int kPointerSlack = 4;
+// For its first second the saver takes where the pointer is, not how far it
+// went: starting the saver can move it (a window appearing under it, a
+// driver placing it), and a saver that ends as it starts shows nothing.
+constexpr int64_t kPointerSettleNs = core::kNsPerSecond;
 
 scr::Command g_command;
 saver::Attract g_attract{0, 0, INT64_MAX};
 win32_backend::Surface g_surface;
 HWND g_parent = nullptr;       // /p's window
 bool g_pointer_seen = false;   // the first WM_MOUSEMOVE, which Windows sends at the start
-POINT g_pointer_origin{0, 0};  // where the pointer was then
+POINT g_pointer_origin{0, 0};  // where the pointer was then, or last in the first second
+int64_t g_pointer_settled_ns = 0;
 // /s on several monitors: the processes of the other monitors, which end
 // with this one (a job that kills them when closed) and end it when they end.
 HANDLE g_job = nullptr;
@@ -59,7 +65,7 @@ LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam, LPARA
             if (!full_screen()) break;
             POINT at;
             GetCursorPos(&at);
-            if (!g_pointer_seen) {
+            if (!g_pointer_seen || backend::elapsed_ns() < g_pointer_settled_ns) {
                 g_pointer_seen = true;
                 g_pointer_origin = at;
             } else if (std::abs(at.x - g_pointer_origin.x) > kPointerSlack ||
@@ -153,6 +159,7 @@ HWND open_full_screen(HINSTANCE instance) {
     // The display stays on while the saver shows.
     SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
     ShowWindow(window, SW_SHOW);
+    g_pointer_settled_ns = backend::elapsed_ns() + kPointerSettleNs;
     SetForegroundWindow(window);
     return window;
 }

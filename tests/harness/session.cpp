@@ -51,7 +51,8 @@ Session::Session(const std::string& program, const SessionSetup& setup) {
         return;
     }
     window_ = *found;
-    if (!client_->focus(window_)) error_ = "the window never got the keyboard focus";
+    if (!client_->focus(window_, milliseconds(30000), setup.warp_pointer))
+        error_ = "the window never got the keyboard focus";
 }
 
 std::optional<Picture> Session::wait_picture(const std::function<bool(const Picture&)>& want,

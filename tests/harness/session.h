@@ -38,6 +38,10 @@ struct SessionSetup {
     // (a program run through a loader, wine for one).
     std::vector<std::string> args = {};
     std::vector<std::string> environment = {};
+    // Whether the pointer is put in the middle of the window as it gets the
+    // focus. Not for a program that ends when the pointer moves (a screen
+    // saver): its window may not have its final place yet.
+    bool warp_pointer = true;
 };
 
 class Session {

@@ -124,8 +124,8 @@ bool XClient::window_exists(Window w) {
 
 // A window manager may still be mapping the window, and focuses a window it
 // maps itself: the focus is set again until the server reports it there.
-bool XClient::focus(Window w, milliseconds timeout) {
-    bool pointer_in = false;
+bool XClient::focus(Window w, milliseconds timeout, bool warp_pointer) {
+    bool pointer_in = !warp_pointer;
     return wait_until(
         [&] {
             XWindowAttributes attributes;

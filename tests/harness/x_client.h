@@ -42,10 +42,10 @@ public:
     std::optional<Window> find_window_now(const std::string& title);
     // False once the window has been destroyed.
     bool window_exists(Window w);
-    // Puts the pointer in the window and gives it the keyboard focus, once it
-    // is mapped; true once the server says it has the focus, false when that
+    // Puts the pointer in the window (unless `warp_pointer` is false) and gives
+    // it the keyboard focus, once it is mapped; true once the server says it has the focus, false when that
     // did not happen within the timeout.
-    bool focus(Window w, milliseconds timeout = milliseconds(30000));
+    bool focus(Window w, milliseconds timeout = milliseconds(30000), bool warp_pointer = true);
     // The window's position on the screen, frame or none, and its size.
     std::optional<XRectangle> on_screen(Window w);
 

@@ -26,6 +26,9 @@ struct FullScreen {
         e2e::SessionSetup setup = wine_session(prefix, KAVORT_WINDOWS_SAVER, {"/s"});
         setup.xvfb.width = 2 * e2e::kWidth;
         setup.xvfb.height = 2 * e2e::kHeight;
+        // The pointer stays where the server put it, in the middle: a warp into
+        // a window wine has not yet moved to its place would end the saver.
+        setup.warp_pointer = false;
         session = std::make_unique<e2e::Session>(KAVORT_WINE, setup);
     }
     std::unique_ptr<e2e::Session> session;
@@ -42,6 +45,17 @@ struct Desk {
 void move_pointer(e2e::Session& s, int x, int y) {
     XTestFakeMotionEvent(s.x().display(), -1, x, y, 0);
     s.x().sync();
+}
+
+// Moves the pointer by (dx, dy) from where it is, the other way where that
+// would leave the screen (twice the picture's size).
+void nudge_pointer(e2e::Session& s, int dx, int dy) {
+    Display* display = s.x().display();
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+    move_pointer(s, x + dx < 2 * e2e::kWidth ? x + dx : x - dx, y + dy < 2 * e2e::kHeight ? y + dy : y - dy);
 }
 
 struct SaverEnding {
@@ -66,13 +80,17 @@ TEST_P(WindowsSaverEnds, CoversTheScreenMovesIgnoresATwoPixelMoveAndEndsOn) {
     EXPECT_EQ(place->width, 2 * e2e::kWidth);
     EXPECT_EQ(place->height, 2 * e2e::kHeight);
     ASSERT_TRUE(s.wait_changes(5)) << "the saver should draw lines";
+    // Past its first second, when it takes where the pointer is rather than how
+    // far it went: 20 more changes are 20 clock steps, over a second.
+    ASSERT_TRUE(s.wait_changes(20));
+    ASSERT_TRUE(s.child().running()) << "the saver ended with the pointer at rest";
 
-    // The pointer rests where the screen put it, in the middle; a nudge of two
-    // pixels, and frames drawn after it: the saver read it and runs on.
-    move_pointer(s, e2e::kWidth, e2e::kHeight);
-    ASSERT_TRUE(s.wait_changes(5));
-    move_pointer(s, e2e::kWidth + 2, e2e::kHeight + 1);
-    ASSERT_TRUE(s.wait_changes(10));
+    // A nudge of two pixels from where the pointer rests, and frames drawn
+    // after it: the saver read it and runs on.
+    nudge_pointer(s, 2, 1);
+    ASSERT_TRUE(s.wait_changes(10)) << (s.child().running()
+                                            ? "the saver stopped drawing after a two-pixel move"
+                                            : "a two-pixel move ended the saver");
     ASSERT_TRUE(s.child().running()) << "a two-pixel move should not end the saver";
 
     GetParam().act(s);
@@ -83,10 +101,7 @@ TEST_P(WindowsSaverEnds, CoversTheScreenMovesIgnoresATwoPixelMoveAndEndsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Input, WindowsSaverEnds,
                          ::testing::Values(SaverEnding{"LargePointerMove",
-                                                       [](e2e::Session& s) {
-                                                           move_pointer(s, e2e::kWidth + 200,
-                                                                        e2e::kHeight + 150);
-                                                       }},
+                                                       [](e2e::Session& s) { nudge_pointer(s, 200, 150); }},
                                            SaverEnding{"Key", [](e2e::Session& s) { s.x().tap(XK_a); }},
                                            SaverEnding{"Click",
                                                        [](e2e::Session& s) {

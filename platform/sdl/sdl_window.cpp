@@ -138,6 +138,7 @@ WindowPlace fit_to_frame(SDL_Window* window, const WindowPlace& place) {
     if (!work_area(area) || !x11_frame_extents(window, frame)) return place;
     const WindowPlace fitted = window_place(frame);
     if (fitted == place) return place;
+    x11_place_hidden_window(window, fitted.x, fitted.y, fitted.width, fitted.height);
     if (fitted.width != place.width || fitted.height != place.height) {
         SDL_SetWindowSize(window, fitted.width, fitted.height);
     }

@@ -26,6 +26,9 @@ namespace {
 // milliseconds, but a loaded machine can keep it from doing so for long;
 // only a window manager that says it answers and does not waits it out.
 constexpr std::chrono::milliseconds kAnswerTimeout{2000};
+// How long a window manager has to carry out a move of a hidden window: as
+// long as SDL waits for one itself.
+constexpr std::chrono::milliseconds kPlaceTimeout{100};
 
 // The atoms of a property of the root window of type ATOM or WINDOW; false
 // when it has none.
@@ -66,21 +69,48 @@ bool read_extents(Display* display, Window window, Atom extents, sdl_backend::Fr
     return ok;
 }
 
-// The window manager's answer to the request for the frame of `window`.
-struct Answer {
+// An event about the window looked for in the queue: a property set
+// (PropertyNotify), or the window at a size and place (ConfigureNotify).
+struct Awaited {
+    int type;
     Window window;
-    Atom extents;
+    Atom property;
+    int x, y, width, height;
     bool seen;
 };
 
-// Notes the answer among the queued events and takes none of them.
-Bool note_answer(Display*, XEvent* event, XPointer arg) {
-    auto* answer = reinterpret_cast<Answer*>(arg);
-    if (event->type == PropertyNotify && event->xproperty.window == answer->window &&
-        event->xproperty.atom == answer->extents && event->xproperty.state == PropertyNewValue) {
-        answer->seen = true;
+bool is_awaited(const XEvent& event, const Awaited& awaited) {
+    if (event.type != awaited.type) return false;
+    if (event.type == PropertyNotify) {
+        return event.xproperty.window == awaited.window && event.xproperty.atom == awaited.property &&
+               event.xproperty.state == PropertyNewValue;
     }
+    const XConfigureEvent& c = event.xconfigure;
+    return event.type == ConfigureNotify && c.window == awaited.window && c.x == awaited.x &&
+           c.y == awaited.y && c.width == awaited.width && c.height == awaited.height;
+}
+
+// Notes the awaited event among the queued ones and takes none of them.
+Bool note_awaited(Display*, XEvent* event, XPointer arg) {
+    auto* awaited = reinterpret_cast<Awaited*>(arg);
+    if (is_awaited(*event, *awaited)) awaited->seen = true;
     return False;
+}
+
+// Waits for the event, leaving SDL's queue as it is; false if it does not come in time.
+bool await(Display* display, Awaited& awaited, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // Flushes, reads what the server has sent, and looks through the queue.
+        XEvent unused;
+        XCheckIfEvent(display, &unused, note_awaited, reinterpret_cast<XPointer>(&awaited));
+        if (awaited.seen) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left.count()) + 1);
+    }
 }
 
 // Asks for the frame of the window, which SDL made with PropertyChangeMask
@@ -93,21 +123,8 @@ bool ask_frame(Display* display, Window window, Atom request, Atom extents, sdl_
     message.xclient.format = 32;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &message);
-    XFlush(display);
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
-    Answer answer{window, extents, false};
-    for (;;) {
-        // Reads what the server has sent, flushes, and looks through the queue.
-        XEvent unused;
-        XCheckIfEvent(display, &unused, note_answer, reinterpret_cast<XPointer>(&answer));
-        if (answer.seen) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left.count()) + 1);
-    }
-    return answer.seen && read_extents(display, window, extents, frame);
+    Awaited answer{PropertyNotify, window, extents, 0, 0, 0, 0, false};
+    return await(display, answer, kAnswerTimeout) && read_extents(display, window, extents, frame);
 }
 
 }  // namespace
@@ -129,6 +146,16 @@ bool x11_frame_extents(SDL_Window* window, Frame& frame) {
     }
     return root_property_has(display, supported, XA_ATOM, request) &&
            ask_frame(display, info.info.x11.window, request, extents, frame);
+}
+
+void x11_place_hidden_window(SDL_Window* window, int x, int y, int width, int height) {
+    SDL_SysWMinfo info;
+    if (!window_system_info(window, SDL_SYSWM_X11, info)) return;
+    Display* display = info.info.x11.display;
+    XMoveResizeWindow(display, info.info.x11.window, x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    Awaited placed{ConfigureNotify, info.info.x11.window, None, x, y, width, height, false};
+    await(display, placed, kPlaceTimeout);
 }
 
 bool x11_fullscreen_granted(SDL_Window* window) {

@@ -17,6 +17,12 @@ struct Frame {
 // true, with no window manager to frame it; false when one is there but does
 // not say (nor on other drivers).
 bool x11_frame_extents(SDL_Window* window, Frame& frame);
+// Moves and sizes the hidden window on the X server ahead of SDL, and waits
+// (at most as long as SDL would) until the server, or the window manager it
+// hands the request to, has done it: SDL_SetWindowSize and
+// SDL_SetWindowPosition, which sleep until they see the window change, then
+// find it done. Nothing on other drivers.
+void x11_place_hidden_window(SDL_Window* window, int x, int y, int width, int height);
 // Lets the X screen saver run again after full screen suspended it.
 void x11_screen_saver_resume(SDL_Window* window);
 // Whether the window's full screen, which SDL's flags say was asked for, is

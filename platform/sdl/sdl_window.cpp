@@ -94,23 +94,57 @@ struct WindowPlace {
     int x, y, width, height;
 };
 
+bool operator==(const WindowPlace& a, const WindowPlace& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The display the window opens on: SDL's first.
+constexpr int kFirstDisplay = 0;
+
+// The work area of the first display, or all of it where SDL does not say;
+// false when SDL knows neither.
+bool work_area(SDL_Rect& area) {
+    return SDL_GetDisplayUsableBounds(kFirstDisplay, &area) == 0 ||
+           SDL_GetDisplayBounds(kFirstDisplay, &area) == 0;
+}
+
 // The largest whole multiple of 640 x 480 that fits the work area with the
 // frame around it; on a desktop smaller than the picture, the largest 4:3 size
 // that fits. The frame's outer corner goes where window and frame are in the
 // middle of the work area: that is where window managers put a frame when the
-// window asks for a position (north-west gravity).
-WindowPlace window_place(int display) {
+// window asks for a position (north-west gravity). Wayland windows have no
+// position of their own choosing, and without a work area the window is
+// centred at the picture's size.
+WindowPlace window_place(const Frame& frame) {
+    constexpr int kCentred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(kFirstDisplay));
     SDL_Rect area;
-    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) {
-        return {static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
-                static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), core::kScreenWidth,
-                core::kScreenHeight};
-    }
-    Frame frame;
-    if (!x11_frame_extents(frame)) frame = kUnknownFrame;
+    if (!work_area(area)) return {kCentred, kCentred, core::kScreenWidth, core::kScreenHeight};
     const core::Rectangle place = core::place_window({area.x, area.y, area.w, area.h},
                                                      {frame.left, frame.right, frame.top, frame.bottom});
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "wayland") == 0)
+        return {kCentred, kCentred, place.width, place.height};
     return {place.x, place.y, place.width, place.height};
+}
+
+// On X11 the window manager says what frame it will put around the window,
+// asked while the window is hidden: the window is sized and placed again for
+// that frame. Elsewhere, or without an answer, the frame stays kUnknownFrame,
+// the window where it was made. SDL's own word of the moves of a window that
+// is not yet shown is dropped: video_open brings the output up to date itself.
+WindowPlace fit_to_frame(SDL_Window* window, const WindowPlace& place) {
+    SDL_Rect area;
+    Frame frame;
+    if (!work_area(area) || !x11_frame_extents(window, frame)) return place;
+    const WindowPlace fitted = window_place(frame);
+    if (fitted == place) return place;
+    x11_place_hidden_window(window, fitted.x, fitted.y, fitted.width, fitted.height);
+    if (fitted.width != place.width || fitted.height != place.height) {
+        SDL_SetWindowSize(window, fitted.width, fitted.height);
+    }
+    if (fitted.x != place.x || fitted.y != place.y) SDL_SetWindowPosition(window, fitted.x, fitted.y);
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    return fitted;
 }
 
 // Full screen holds off the screen saver (SDL's D-Bus inhibition, the X
@@ -191,18 +225,6 @@ void shut_down_sdl() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-// Where the window opens, on SDL's first display.
-WindowPlace first_place() {
-    constexpr int kDisplay = 0;
-    WindowPlace place = window_place(kDisplay);
-    const char* driver = SDL_GetCurrentVideoDriver();
-    // Wayland windows have no position of their own choosing.
-    if (driver != nullptr && SDL_strcmp(driver, "wayland") == 0) {
-        place.x = place.y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(kDisplay));
-    }
-    return place;
-}
-
 // The window at its first place, hidden: video_open shows it once it is ready.
 SDL_Window* create_window(const WindowPlace& place) {
     SDL_Window* window =
@@ -215,10 +237,11 @@ SDL_Window* create_window(const WindowPlace& place) {
 // The window and its output (sdl_output_choice.cpp): a hardware renderer's
 // when there is one, otherwise the first that opens.
 bool make_window() {
-    // Found once: asking the window manager for its frame can take a while.
-    const WindowPlace place = first_place();
-    g_window = create_window(place);
+    const WindowPlace unframed = window_place(kUnknownFrame);
+    g_window = create_window(unframed);
     if (g_window == nullptr) return false;
+    // Found once: asking the window manager for its frame can take a while.
+    const WindowPlace place = fit_to_frame(g_window, unframed);
     if (hardware_renderer_wanted()) {
         g_output = open_renderer_texture(g_window, true);
         if (g_output != nullptr) return true;

@@ -27,7 +27,8 @@ void x11_end_if_window_gone(int status);
 // call: the window manager may have granted or ended full screen.
 bool x11_take_state_change();
 // True, with the reason written to `reason`, when the X display that DISPLAY
-// names cannot be opened.
+// names cannot be opened. It opens a connection of its own: called only once
+// SDL's video failed to start.
 bool x11_display_unreachable(char* reason, size_t size);
 
 // What the X server says of a key press, read from its raw event, for the key

@@ -1,14 +1,12 @@
 // X11 only: the frame a window manager puts around the window, whether full
 // screen is really there, and the X screen saver let go after full screen.
 //
-// The frame is known before the window is sized and placed, so that window
-// and frame together fit the work area and sit in its middle.
-// A window manager that supports _NET_REQUEST_FRAME_EXTENTS sets
-// _NET_FRAME_EXTENTS on a window that is not yet mapped when asked. The
-// question goes to a stand-in window on a connection of the program's own,
-// not yet to the program's window, so SDL's connection and events are left
-// alone; the stand-in is a plain top-level window titled like the program's,
-// which window managers frame alike.
+// The frame is known before the window is shown, so that window and frame
+// together fit the work area and sit in its middle. A window manager that
+// supports _NET_REQUEST_FRAME_EXTENTS sets _NET_FRAME_EXTENTS on a window that
+// is not yet mapped when asked: the program's own window, still hidden, asked
+// on SDL's connection. The answer is only looked for in SDL's event queue,
+// never taken from it, so SDL still sees every event of its window.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -18,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #include "sdl/sdl_syswm.h"
 #include "sdl/x11/sdl_x11_desktop.h"
@@ -29,6 +26,9 @@ namespace {
 // milliseconds, but a loaded machine can keep it from doing so for long;
 // only a window manager that says it answers and does not waits it out.
 constexpr std::chrono::milliseconds kAnswerTimeout{2000};
+// How long a window manager has to carry out a move of a hidden window: as
+// long as SDL waits for one itself.
+constexpr std::chrono::milliseconds kPlaceTimeout{100};
 
 // The atoms of a property of the root window of type ATOM or WINDOW; false
 // when it has none.
@@ -69,62 +69,93 @@ bool read_extents(Display* display, Window window, Atom extents, sdl_backend::Fr
     return ok;
 }
 
-// Asks for the frame of a stand-in window and waits for the answer.
-bool ask_frame(Display* display, Atom request, Atom extents, sdl_backend::Frame& frame) {
-    const Window root = DefaultRootWindow(display);
-    const Window window = XCreateSimpleWindow(display, root, 0, 0, 640, 480, 0, 0, 0);
-    XStoreName(display, window, "KAVORT");
-    XSelectInput(display, window, PropertyChangeMask);
+// An event about the window looked for in the queue: a property set
+// (PropertyNotify), or the window at a size and place (ConfigureNotify).
+struct Awaited {
+    int type;
+    Window window;
+    Atom property;
+    int x, y, width, height;
+    bool seen;
+};
+
+bool is_awaited(const XEvent& event, const Awaited& awaited) {
+    if (event.type != awaited.type) return false;
+    if (event.type == PropertyNotify) {
+        return event.xproperty.window == awaited.window && event.xproperty.atom == awaited.property &&
+               event.xproperty.state == PropertyNewValue;
+    }
+    const XConfigureEvent& c = event.xconfigure;
+    return event.type == ConfigureNotify && c.window == awaited.window && c.x == awaited.x &&
+           c.y == awaited.y && c.width == awaited.width && c.height == awaited.height;
+}
+
+// Notes the awaited event among the queued ones and takes none of them.
+Bool note_awaited(Display*, XEvent* event, XPointer arg) {
+    auto* awaited = reinterpret_cast<Awaited*>(arg);
+    if (is_awaited(*event, *awaited)) awaited->seen = true;
+    return False;
+}
+
+// Waits for the event, leaving SDL's queue as it is; false if it does not come in time.
+bool await(Display* display, Awaited& awaited, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // Flushes, reads what the server has sent, and looks through the queue.
+        XEvent unused;
+        XCheckIfEvent(display, &unused, note_awaited, reinterpret_cast<XPointer>(&awaited));
+        if (awaited.seen) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left.count()) + 1);
+    }
+}
+
+// Asks for the frame of the window, which SDL made with PropertyChangeMask
+// selected, and waits for the answer.
+bool ask_frame(Display* display, Window window, Atom request, Atom extents, sdl_backend::Frame& frame) {
     XEvent message{};
     message.xclient.type = ClientMessage;
     message.xclient.window = window;
     message.xclient.message_type = request;
     message.xclient.format = 32;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
-    XFlush(display);
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
-    bool answered = false;
-    while (!answered) {
-        while (!answered && XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            answered = event.type == PropertyNotify && event.xproperty.atom == extents &&
-                       event.xproperty.state == PropertyNewValue;
-        }
-        if (answered) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left.count()) + 1);
-    }
-    const bool ok = answered && read_extents(display, window, extents, frame);
-    XDestroyWindow(display, window);
-    XSync(display, False);
-    return ok;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    Awaited answer{PropertyNotify, window, extents, 0, 0, 0, 0, false};
+    return await(display, answer, kAnswerTimeout) && read_extents(display, window, extents, frame);
 }
 
 }  // namespace
 
 namespace sdl_backend {
 
-bool x11_frame_extents(Frame& frame) {
+bool x11_frame_extents(SDL_Window* window, Frame& frame) {
     frame = Frame{};
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
+    SDL_SysWMinfo info;
+    if (!window_system_info(window, SDL_SYSWM_X11, info)) return false;
+    Display* display = info.info.x11.display;
+    // SDL has these already: Xlib answers them from its own store.
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
     const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-    bool known = true;  // without a window manager nothing frames the window
-    if (root_property_has(display, check, XA_WINDOW, None)) {
-        known = root_property_has(display, supported, XA_ATOM, request) &&
-                ask_frame(display, request, extents, frame);
+    if (!root_property_has(display, check, XA_WINDOW, None)) {
+        return true;  // without a window manager nothing frames the window
     }
-    XCloseDisplay(display);
-    return known;
+    return root_property_has(display, supported, XA_ATOM, request) &&
+           ask_frame(display, info.info.x11.window, request, extents, frame);
+}
+
+void x11_place_hidden_window(SDL_Window* window, int x, int y, int width, int height) {
+    SDL_SysWMinfo info;
+    if (!window_system_info(window, SDL_SYSWM_X11, info)) return;
+    Display* display = info.info.x11.display;
+    XMoveResizeWindow(display, info.info.x11.window, x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    Awaited placed{ConfigureNotify, info.info.x11.window, None, x, y, width, height, false};
+    await(display, placed, kPlaceTimeout);
 }
 
 bool x11_fullscreen_granted(SDL_Window* window) {

@@ -12,11 +12,17 @@ struct Frame {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
 
-// Once SDL's video runs: the frame the window manager will put around a new
-// window, as it answers a request for its frame extents. All zero, and true,
-// with no window manager to frame it; false when one is there but does not
-// say (nor on other drivers).
-bool x11_frame_extents(Frame& frame);
+// While the window is hidden: the frame the window manager will put around it
+// once shown, as it answers a request for its frame extents. All zero, and
+// true, with no window manager to frame it; false when one is there but does
+// not say (nor on other drivers).
+bool x11_frame_extents(SDL_Window* window, Frame& frame);
+// Moves and sizes the hidden window on the X server ahead of SDL, and waits
+// (at most as long as SDL would) until the server, or the window manager it
+// hands the request to, has done it: SDL_SetWindowSize and
+// SDL_SetWindowPosition, which sleep until they see the window change, then
+// find it done. Nothing on other drivers.
+void x11_place_hidden_window(SDL_Window* window, int x, int y, int width, int height);
 // Lets the X screen saver run again after full screen suspended it.
 void x11_screen_saver_resume(SDL_Window* window);
 // Whether the window's full screen, which SDL's flags say was asked for, is

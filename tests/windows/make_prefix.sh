@@ -11,8 +11,9 @@ link=$1
 mkdir -p "$(dirname "$link")"
 [ -L "$link" ] || rm -rf "$link"
 dir=$link.$(date +%s%N)
-export WINEPREFIX=$dir WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+export WINEPREFIX=$dir
+# shellcheck source=wine_env.sh
+. "$(dirname "$0")/wine_env.sh"
 wineboot -i
 wineserver -w
 test -f "$dir/system.reg"

@@ -12,6 +12,7 @@ cleanup() {
 }
 trap cleanup EXIT
 cp -a "$(readlink -f "$template")/." "$prefix/"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+export WINEPREFIX=$prefix
+# shellcheck source=wine_env.sh
+. "$(dirname "$0")/wine_env.sh"
 wine "$@"

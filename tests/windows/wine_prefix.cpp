@@ -83,6 +83,7 @@ WinePrefix::~WinePrefix() {
     fs::remove_all(path_, ec);
 }
 
+// As tests/windows/wine_env.sh gives the scripts.
 std::vector<std::string> WinePrefix::environment() const {
     // No Mono or Gecko installers asking on the screen, no debug channels.
     return {"WINEPREFIX=" + path_, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "WINEARCH=win64"};
